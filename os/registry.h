@@ -1,0 +1,55 @@
+// The registry of the prefix, in Wine's own files: HKEY_LOCAL_MACHINE in
+// system.reg, HKEY_CURRENT_USER in user.reg ("WINE REGISTRY Version 2").
+//
+// Every call returns a Win32 error number (0 = success) as the Reg* calls
+// do. Key and value names are matched without regard to ASCII case and keep
+// the case they were created with. A change (a created key, a set value) is
+// written back at once and atomically (temporary file, flush, rename); every
+// line of the file that the change does not touch is written back byte for
+// byte. A file that cannot be parsed gives Error::registry_corrupt and is
+// never rewritten. While a Wine server runs for the prefix it owns the
+// registry and would overwrite our change when it exits, so writes are
+// refused with Error::sharing_violation and a text that says so.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "os/error.h"
+
+namespace os {
+
+enum class Hive { local_machine, current_user };
+
+// An open key: its hive and its path below the hive root ("" is the root),
+// spelled as stored.
+struct RegKey {
+  Hive hive = Hive::local_machine;
+  std::string path;
+};
+
+inline RegKey reg_root(Hive hive) { return RegKey{hive, {}}; }
+
+// RegOpenKeyEx: Error::file_not_found when the key does not exist.
+Error reg_open_key(const RegKey& parent, std::string_view subkey, RegKey& out);
+// RegCreateKeyEx: creates the key and any missing parents; `created` tells
+// whether the key itself was new (REG_CREATED_NEW_KEY).
+Error reg_create_key(const RegKey& parent, std::string_view subkey, RegKey& out, bool& created);
+// RegQueryValueEx for REG_SZ and REG_EXPAND_SZ ("" names the default
+// value). Error::file_not_found for a missing value, Error::invalid_parameter
+// for a value of another type.
+Error reg_query_string(const RegKey& key, std::string_view name, std::string& out);
+// RegSetValueEx with REG_SZ.
+Error reg_set_string(const RegKey& key, std::string_view name, std::string_view value);
+// RegDeleteValue.
+Error reg_delete_value(const RegKey& key, std::string_view name);
+// RegEnumKeyEx / RegEnumValue: the index-th direct subkey or value name, in
+// the order of the file; Error::no_more_items past the last one.
+Error reg_enum_key(const RegKey& key, std::uint32_t index, std::string& name);
+Error reg_enum_value(const RegKey& key, std::uint32_t index, std::string& name);
+
+// Drops the parsed hives, so that the next call reads the files again.
+void reg_reset();
+
+} // namespace os
