@@ -1,0 +1,158 @@
+// Windows paths: normalisation, mapping to host paths through dosdevices,
+// case folding, the current directory and the way back.
+#include "os/path.h"
+#include "os/support_prefix.h"
+
+#include "os/error.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+using test_support::make_host_dirs;
+using test_support::PrefixTest;
+using test_support::write_host_file;
+
+namespace {
+
+// D: is a host directory with names in mixed case.
+class PathTest : public PrefixTest {
+protected:
+  void SetUp() override {
+    d_ = prefix.host_dir() + "/d";
+    make_host_dirs(d_ + "/Games/Duskfen");
+    write_host_file(d_ + "/Games/Duskfen/ReadMe.TXT", "x");
+    make_host_dirs(d_ + "/twins/ABC");
+    make_host_dirs(d_ + "/twins/abc");
+    prefix.map_drive('d', d_);
+    make_host_dirs(prefix.prefix() + "/drive_c/GAMES/X");
+    ASSERT_EQ(os::dir_set_current("C:\\GAMES\\X"), 0) << os::last_error_text();
+  }
+  std::string d_;
+};
+
+TEST_F(PathTest, FullPaths) {
+  const struct {
+    std::string_view in;
+    std::string_view out;
+  } cases[] = {
+      {"C:\\A\\..\\B", "C:\\B"}, {"c:/a//b/", "C:\\a\\b"},   {"C:\\..\\..\\x", "C:\\x"},
+      {"d:\\", "D:\\"},          {"\\x", "C:\\x"},           {"y", "C:\\GAMES\\X\\y"},
+      {".", "C:\\GAMES\\X"},     {"..\\..\\..\\y", "C:\\y"}, {"C:z", "C:\\GAMES\\X\\z"},
+      {"D:z", "D:\\z"},          {"C:", "C:\\GAMES\\X"},     {"name. \\file.", "C:\\GAMES\\X\\name\\file"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(os::path_full(c.in).value_or("(failed)"), c.out) << c.in;
+}
+
+TEST_F(PathTest, BadPathsAreRefused) {
+  const std::string long_name(256, 'a');
+  const struct {
+    std::string in;
+    os::Error error;
+  } cases[] = {
+      {"", os::Error::path_not_found},
+      {"C:\\" + long_name + ".txt", os::Error::filename_too_long}, // 263 characters
+      {"1:\\x", os::Error::invalid_name},
+      {"\\\\server\\share\\x", os::Error::path_not_found},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(os::path_full(c.in).has_value()) << c.in;
+    EXPECT_EQ(os::last_error(), c.error) << c.in;
+  }
+  // 259 characters is the longest path there is.
+  EXPECT_TRUE(os::path_full("C:\\" + long_name).has_value());
+  // A relative path counts once made absolute: "C:\GAMES\X\" and 249 more.
+  EXPECT_FALSE(os::path_full(long_name.substr(0, 249)).has_value());
+  EXPECT_EQ(os::last_error(), os::Error::filename_too_long);
+}
+
+TEST_F(PathTest, HostPathsFoldCase) {
+  const struct {
+    std::string_view in;
+    std::string out;
+  } cases[] = {
+      {"D:\\GAMES\\duskfen\\readme.txt", d_ + "/Games/Duskfen/ReadMe.TXT"},
+      {"d:/Games/Duskfen/ReadMe.TXT", d_ + "/Games/Duskfen/ReadMe.TXT"},
+      {"D:\\games\\NewName.Txt", d_ + "/Games/NewName.Txt"}, // a new name keeps its case
+      {"D:\\twins\\abc", d_ + "/twins/abc"},                 // the exact name first
+      {"D:\\twins\\ABC", d_ + "/twins/ABC"},
+      {"D:\\twins\\Abc", d_ + "/twins/ABC"}, // then the first in byte order
+      {"D:\\games\\..\\..\\..\\twins", d_ + "/twins"},
+      {"D:\\", d_},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(os::path_to_host(c.in).value_or("(failed)"), c.out) << c.in << ": " << os::last_error_text();
+}
+
+TEST_F(PathTest, UnmappablePathsSayWhy) {
+  prefix.map_drive('e', prefix.host_dir() + "/gone");
+  const struct {
+    std::string_view in;
+    os::Error error;
+    std::string_view says;
+  } cases[] = {
+      {"D:\\nope\\x", os::Error::path_not_found, "nope"},
+      {"D:\\Games\\Duskfen\\ReadMe.TXT\\x", os::Error::path_not_found, "not a directory"},
+      {"Q:\\x", os::Error::path_not_found, "drive Q: does not exist"},
+      {"E:\\x", os::Error::path_not_found, "drive E: points to"},
+      {"D:\\a?b", os::Error::invalid_name, "not a valid file name"},
+      {"D:\\a:b", os::Error::invalid_name, "not a valid file name"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_FALSE(os::path_to_host(c.in).has_value()) << c.in;
+    EXPECT_EQ(os::last_error(), c.error) << c.in;
+    EXPECT_NE(os::last_error_text().find(c.says), std::string::npos) << c.in << ": " << os::last_error_text();
+  }
+}
+
+TEST_F(PathTest, HostPathsMapBackByLongestMatch) {
+  const std::string drive_c = prefix.prefix() + "/drive_c";
+  prefix.map_drive('f', drive_c + "/GAMES"); // inside C:'s own target
+  fs::create_directory_symlink(d_, prefix.host_dir() + "/via-link");
+  const struct {
+    std::string in;
+    std::string_view out;
+  } cases[] = {
+      {drive_c + "/GAMES/X", "F:\\X"},
+      {drive_c + "/GAMES", "F:\\"},
+      {drive_c + "/windows", "C:\\windows"},
+      {drive_c + "/GAMESX", "C:\\GAMESX"}, // a whole-name match only
+      {drive_c, "C:\\"},
+      {prefix.host_dir() + "/via-link/Games", "D:\\Games"},
+      {"/usr/bin", "Z:\\usr\\bin"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(os::path_from_host(c.in).value_or("(failed)"), c.out) << c.in;
+}
+
+TEST_F(PathTest, CurrentDirectoryStartsFromHost) {
+  fs::current_path(d_ + "/Games");
+  prefix.restart();
+  EXPECT_EQ(os::dir_get_current(), "D:\\Games");
+  EXPECT_EQ(os::path_full("Duskfen").value_or(""), "D:\\Games\\Duskfen");
+}
+
+TEST_F(PathTest, SetCurrentMovesHostDirectory) {
+  EXPECT_EQ(os::dir_get_current(), "C:\\GAMES\\X");
+  ASSERT_EQ(os::dir_set_current("D:\\games\\DUSKFEN"), 0) << os::last_error_text();
+  EXPECT_EQ(os::dir_get_current(), "D:\\games\\DUSKFEN");
+  EXPECT_EQ(fs::current_path().string(), d_ + "/Games/Duskfen");
+  ASSERT_EQ(os::dir_set_current(".."), 0);
+  EXPECT_EQ(os::dir_get_current(), "D:\\games");
+
+  EXPECT_EQ(os::dir_set_current("D:\\missing"), -1);
+  EXPECT_EQ(os::last_error(), os::Error::file_not_found);
+  EXPECT_EQ(os::dir_set_current("D:\\Games\\Duskfen\\ReadMe.TXT"), -1);
+  EXPECT_EQ(os::dir_get_current(), "D:\\games");
+}
+
+TEST_F(PathTest, ProgramAndWindowsDirectory) {
+  const std::string program = os::program_path();
+  EXPECT_EQ(os::path_to_host(program).value_or(""), fs::canonical("/proc/self/exe").string()) << program;
+  EXPECT_EQ(os::windows_directory(), "C:\\windows");
+  EXPECT_EQ(os::path_to_host(os::windows_directory()).value_or(""), prefix.prefix() + "/drive_c/windows");
+}
+
+} // namespace
