@@ -1,0 +1,48 @@
+// The database file's layout, shared by the reader and the packing tools.
+//
+//   1. Directory index: a string map image of directory paths relative to
+//      the archive root (backslash separated, no leading or trailing
+//      backslash); entry 0 is the root ".". Its data blocks are ignored.
+//   2. One member index per directory, in directory order: a string map
+//      image of file names with 16-byte data blocks, each a MemberEntry
+//      written as four big-endian 32-bit integers.
+//   3. Member data at the offsets the entries give.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+inline constexpr std::uint32_t ARC_TYPE_MASK = 0xF0;
+inline constexpr std::uint32_t ARC_TYPE_LZSS = 0x10;    // one LZSS stream
+inline constexpr std::uint32_t ARC_TYPE_STORED = 0x20;  // raw bytes
+inline constexpr std::uint32_t ARC_TYPE_CHUNKED = 0x40; // 16 KB chunks
+
+// A chunked member is a sequence of chunks of ARC_CHUNK_SIZE member bytes
+// (the last one the rest), each behind a 16-bit big-endian header h: with
+// ARC_CHUNK_RAW set, h & ARC_CHUNK_LENGTH raw bytes follow, else h bytes of
+// one LZSS stream.
+inline constexpr std::size_t ARC_CHUNK_SIZE = 16384;
+inline constexpr std::uint16_t ARC_CHUNK_RAW = 0x8000;
+inline constexpr std::uint16_t ARC_CHUNK_LENGTH = 0x7FFF;
+
+inline constexpr int ARC_ENTRY_SIZE = 16;
+inline constexpr char ARC_ROOT_KEY[] = ".";
+
+struct MemberEntry {
+  std::uint32_t flags;       // storage type in bits 4-7
+  std::uint32_t offset;      // absolute offset of the data in the archive
+  std::uint32_t size;        // unpacked length
+  std::uint32_t packed_size; // packed bytes (LZSS members)
+};
+
+// The storage type of an entry: flags of 0 mean LZSS; otherwise bits 4-7,
+// which may name no known type.
+constexpr std::uint32_t arc_storage_type(const MemberEntry& entry) {
+  return entry.flags == 0 ? ARC_TYPE_LZSS : entry.flags & ARC_TYPE_MASK;
+}
+
+// Upper bound on what an LZSS stream of packed_length bytes can unpack to
+// (a 17-byte group makes at most 144 bytes).
+constexpr std::uint64_t arc_lzss_max_output(std::uint64_t packed_length) {
+  return (packed_length / 17 + 1) * 144;
+}
