@@ -2,8 +2,11 @@
 // they use the Windows-shaped headers beside this one.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace os {
 
@@ -14,5 +17,21 @@ void path_forget_current();
 // dosdevices/<letter>:, resolved to its real path. nullopt when there is no
 // link or it points nowhere; with `report`, the last error says which.
 std::optional<std::string> drive_host_root(char letter, bool report);
+
+// A Windows path made absolute, its host path, and what is there now.
+struct HostTarget {
+  std::string full;
+  std::string host;
+  bool exists = false;
+  struct stat info {}; // when it exists (symbolic links followed)
+};
+
+// Clears the last error, then maps the path; nullopt (with the last error)
+// when it cannot be mapped.
+std::optional<HostTarget> host_target(std::string_view win_path);
+// The runtime's errors for a name that is missing, or a directory where a
+// file is wanted.
+void set_not_found(const HostTarget& target);
+void set_is_directory(const HostTarget& target);
 
 } // namespace os
