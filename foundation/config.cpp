@@ -1,5 +1,7 @@
 #include "foundation/config.h"
 
+#include "foundation/archive.h"
+#include "foundation/archive_stream.h"
 #include "foundation/track_memory.h"
 #include "os/file.h"
 
@@ -64,34 +66,38 @@ void free_section(StringMap& section) {
   smap_free(section);
 }
 
-// One open settings file: a plain file, or a stream of the archive layer.
+// One open settings file: a plain file, or a stream of the archive layer
+// (a member of the current database, or a plain file under its patches
+// path).
 struct TextFile {
   os::File* plain = nullptr;
+  ArchiveFile* stream = nullptr;
 };
 
-// Archive members are read, and plain files under the patches path written,
-// through the archive streams. They are not part of this build yet, so a
-// file named for the archive cannot be opened.
-bool open_archive_file(TextFile&, const char*, const char*) {
-  return false;
-}
-
 bool open_text(TextFile& file, const char* name, const char* mode, int archive) {
-  if (archive == 1)
-    return open_archive_file(file, name, mode);
+  if (archive == 1) {
+    file.stream = afile_open(name, mode);
+    return file.stream != nullptr;
+  }
   file.plain = os::file_open(name, mode);
   return file.plain != nullptr;
 }
 
 char* read_line(TextFile& file, char* buffer, int size) {
+  if (file.stream != nullptr)
+    return afile_gets(buffer, size, file.stream);
   return os::file_gets(buffer, size, *file.plain);
 }
 
-bool write_text(TextFile& file, std::string_view text) {
-  return os::file_write(text.data(), 1, text.size(), *file.plain) == text.size();
+bool write_text(TextFile& file, const char* text) {
+  if (file.stream != nullptr)
+    return afile_printf(file.stream, "%s", text) == 0;
+  return os::file_puts(text, *file.plain) == 0;
 }
 
 bool close_text(TextFile& file) {
+  if (file.stream != nullptr)
+    return afile_close(file.stream) == 0;
   return os::file_close(file.plain) == 0;
 }
 

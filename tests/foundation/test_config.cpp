@@ -1,3 +1,4 @@
+#include "foundation/archive.h"
 #include "foundation/config.h"
 #include "foundation/support_temp_machine.h"
 #include "foundation/track_memory.h"
@@ -345,6 +346,50 @@ TEST_F(ConfigFileTest, AWriteThatFailsIsReported) {
   for (int i = 0; i < 200; ++i)
     cfg_set_number(config, "Fill", ("key" + std::to_string(i)).c_str(), i);
   EXPECT_EQ(cfg_write_file(config, "Z:\\dev\\full", 0), 0);
+}
+
+// A database with one stored member in its root directory, written as the
+// packing tool lays it out.
+void write_archive(const std::string& win_name, const std::string& member, const std::string& text) {
+  StringMap dirs{};
+  ASSERT_EQ(smap_init(dirs, 1, 0, nullptr), 0);
+  ASSERT_EQ(smap_insert(dirs, ".", nullptr), 0);
+  StringMap members{};
+  ASSERT_EQ(smap_init(members, 1, 16, nullptr), 0);
+  const std::uint32_t data_offset = (16 + 2) + (16 + 1 + static_cast<std::uint32_t>(member.size()) + 16);
+  const auto size = static_cast<std::uint32_t>(text.size());
+  unsigned char record[16];
+  const std::uint32_t words[4] = {0x20, data_offset, size, size};
+  for (int i = 0; i < 16; ++i)
+    record[i] = static_cast<unsigned char>(words[i / 4] >> (24 - 8 * (i % 4)));
+  ASSERT_EQ(smap_insert(members, member.c_str(), record), 0);
+  os::File* out = os::file_open(win_name, "wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(smap_save(*out, dirs, 0), 0);
+  EXPECT_EQ(smap_save(*out, members, 0), 0);
+  EXPECT_EQ(os::file_tell(*out), static_cast<long>(data_offset));
+  EXPECT_EQ(os::file_write(text.data(), 1, text.size(), *out), text.size());
+  EXPECT_EQ(os::file_close(out), 0);
+  smap_free(dirs);
+  smap_free(members);
+}
+
+TEST_F(ConfigFileTest, ReadsAMemberAndWritesUnderThePatchesPath) {
+  write_archive(TempMachine::win_path("install.dat"), "SETUP.INI", "[Setup]\r\nTitle=Dusk Fen\r\nCD=1\r\n");
+  const int database = arc_open(TempMachine::win_path("install.dat").c_str(), nullptr, nullptr);
+  ASSERT_GE(database, 0);
+  EXPECT_EQ(cfg_read_file(config, "setup.ini", 1), 1);
+  EXPECT_EQ(cfg_read_file(config, "absent.ini", 1), 0);
+  EXPECT_EQ(dump(config), (std::vector<Setting>{{"Setup", "CD", "1"}, {"Setup", "Title", "Dusk Fen"}}));
+  EXPECT_EQ(cfg_write_file(config, "out.ini", 1), 0) << "members are read-only";
+  arc_close(database);
+
+  const int patches = arc_open(nullptr, nullptr, "C:\\");
+  ASSERT_GE(patches, 0);
+  arc_select(patches);
+  EXPECT_EQ(cfg_write_file(config, "out.ini", 1), 1);
+  arc_close(patches);
+  EXPECT_EQ(machine.read("out.ini"), "[Setup]\r\nCD=1\r\nTitle=Dusk Fen\r\n\r\n");
 }
 
 TEST(ConfigMemory, EveryTrackedByteIsReturned) {
