@@ -12,6 +12,9 @@ namespace os {
 // and tabs separate arguments, double quotes group, 2n backslashes before a
 // quote give n backslashes and toggle quoting, 2n+1 give n and a literal
 // quote, other backslashes are literal. An unbalanced quote runs to the end.
+// As in the runtime of the 1990s, a doubled quote inside quotes gives one
+// literal quote and ends the quoted part; the program name (first word) is
+// read without backslash rules (to the next quote, or to the first blank).
 std::vector<std::string> command_line_split(std::string_view command_line);
 // The inverse: one argument quoted so that command_line_split gives it back.
 std::string command_line_quote(std::string_view argument);
@@ -38,9 +41,12 @@ int process_create(std::string_view command_line, std::string_view working_dir, 
 // killed by a signal reports 0xC0000000 | signal. 0 or -1.
 int process_wait(Process& process);
 
-// _spawnv: argv[0] is the program, the command line is the quoted
-// arguments. With `wait` the result is the exit code, without it the pid;
-// -1 with the last error when the program did not start.
+// _spawnv: argv[0] is the program (relative to the current directory,
+// ".exe" appended when it has no extension); the command line is the
+// arguments joined by single blanks, unquoted, as the runtime builds it, so a
+// caller quotes an argument that holds blanks itself. With `wait` the result
+// is the exit code, without it the pid; -1 with the last error when the
+// program did not start.
 int process_spawn(bool wait, const std::vector<std::string>& argv);
 
 } // namespace os
