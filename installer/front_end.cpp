@@ -1,0 +1,162 @@
+#include "installer/front_end.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string_view>
+
+#include "os/message_box.h"
+
+namespace {
+
+struct Console {
+  std::deque<int> input;
+  std::vector<std::string> transcript;
+  ConsoleProgress progress;
+  bool cursor_hidden = false;
+};
+
+Console console;
+
+void console_show_message(const BoxPlace&, const char* text) {
+  const std::string_view shown(text);
+  std::fprintf(stderr, "%s%s", text, shown.ends_with('\n') ? "" : "\n");
+  console.transcript.push_back("message: " + std::string(shown));
+}
+
+bool console_ask_yes_no(const BoxPlace&, const char* question) {
+  console.transcript.push_back("question: " + std::string(question));
+  // The default button is No: a run that is not told otherwise goes on.
+  return os::message_box(question, "", os::BOX_YESNO | os::BOX_ICONQUESTION | os::BOX_DEFBUTTON2) ==
+         os::ANSWER_YES;
+}
+
+bool console_progress_create(const char* empty_image, const char* full_image) {
+  if (empty_image == nullptr || full_image == nullptr) {
+    console.transcript.emplace_back("progress: failed");
+    return false;
+  }
+  console.progress = {true, 0.0, 0.0};
+  console.transcript.push_back("progress: created " + std::string(empty_image) + " " + full_image);
+  return true;
+}
+
+void console_progress_set_range(double start, double end) {
+  if (console.progress.exists) {
+    console.progress.start = start;
+    console.progress.end = end;
+  }
+}
+
+void console_progress_destroy() {
+  if (console.progress.exists) {
+    console.progress = {};
+    console.transcript.emplace_back("progress: destroyed");
+  }
+}
+
+int console_input_poll() {
+  if (console.input.empty()) {
+    return -1;
+  }
+  const int code = console.input.front();
+  console.input.pop_front();
+  return code;
+}
+
+bool console_cursor_is_hidden() {
+  return console.cursor_hidden;
+}
+void console_cursor_show() {
+  console.cursor_hidden = false;
+}
+void console_cursor_hide() {
+  console.cursor_hidden = true;
+}
+
+constexpr FrontEnd console_front_end{
+    console_show_message,
+    console_ask_yes_no,
+    console_progress_create,
+    console_progress_set_range,
+    console_progress_destroy,
+    console_input_poll,
+    console_cursor_is_hidden,
+    console_cursor_show,
+    console_cursor_hide,
+    nullptr,
+    nullptr,
+};
+
+FrontEnd current = console_front_end;
+
+} // namespace
+
+void front_end_install(const FrontEnd& front_end) {
+  current = front_end;
+}
+
+void front_end_use_console() {
+  current = console_front_end;
+}
+
+const FrontEnd& front_end() {
+  return current;
+}
+
+int install_message(const char* format, ...) {
+  std::array<char, 1024> text{};
+  va_list args;
+  va_start(args, format);
+  const int wanted = std::vsnprintf(text.data(), text.size(), format, args);
+  va_end(args);
+  if (wanted < 0) {
+    text[0] = '\0';
+  }
+  const bool was_hidden = current.cursor_is_hidden();
+  if (was_hidden) {
+    current.cursor_show();
+  }
+  current.show_message(INSTALL_MESSAGE_PLACE, text.data());
+  if (was_hidden) {
+    current.cursor_hide();
+  }
+  return static_cast<int>(std::strlen(text.data()));
+}
+
+int sys_message(const char* format, ...) {
+  std::array<char, 512> text{};
+  va_list args;
+  va_start(args, format);
+  const int wanted = std::vsnprintf(text.data(), text.size(), format, args);
+  va_end(args);
+  if (wanted < 0) {
+    text[0] = '\0';
+  }
+  if (current.system_box_begin) {
+    current.system_box_begin();
+  }
+  os::message_box(text.data(), "", os::BOX_OK);
+  if (current.system_box_end) {
+    current.system_box_end();
+  }
+  return static_cast<int>(std::strlen(text.data()));
+}
+
+void console_script_input(std::vector<int> codes) {
+  console.input.assign(codes.begin(), codes.end());
+}
+
+const std::vector<std::string>& console_transcript() {
+  return console.transcript;
+}
+
+ConsoleProgress console_progress() {
+  return console.progress;
+}
+
+void console_reset() {
+  console = Console{};
+}
