@@ -49,6 +49,8 @@ struct HiveState {
 };
 
 std::array<HiveState, 2> g_hives;
+// The refusal for a running Wine server goes to standard error once per
+// machine start, however many writes it stops.
 bool g_server_reported = false;
 
 HiveState& hive_state(Hive hive) {
@@ -595,6 +597,7 @@ Error reg_enum_value(const RegKey& key, std::uint32_t index, std::string& name) 
 void reg_reset() {
   for (HiveState& state : g_hives)
     state = HiveState{};
+  g_server_reported = false;
 }
 
 } // namespace os

@@ -180,7 +180,8 @@ std::string parse_key_path(std::string_view s, std::string& path) {
   if (!reg_unescape(s, pos, ']', units))
     return "unterminated key path";
   path.clear();
-  for (std::string_view part : regfile_split_path(reg_text_from_utf16(units))) {
+  const std::string text = reg_text_from_utf16(units);
+  for (std::string_view part : regfile_split_path(text)) {
     if (!path.empty())
       path += '\\';
     path += part;

@@ -1,0 +1,428 @@
+// Registry keys and values in a prefix's system.reg and user.reg: what a
+// change leaves in the file, damaged and missing files, two writers, and
+// the refusal while a Wine server runs.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "os/error.h"
+#include "os/registry.h"
+#include "os/registry_file.h"
+#include "os/support_prefix.h"
+
+namespace {
+
+using os::Error;
+using os::Hive;
+using test_support::read_host_file;
+using test_support::write_host_file;
+
+constexpr std::string_view SYSTEM_REG =
+    "WINE REGISTRY Version 2\n"
+    ";; All keys relative to \\\\Machine\n"
+    "\n"
+    "#arch=win32\n"
+    "\n"
+    "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion] 1796990000\n"
+    "#time=1dd89663764b800\n"
+    "\"ProgramFilesDir\"=\"C:\\\\Program Files\"\n"
+    "\"Blob\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,"
+    "13,14,15,\\\n"
+    "  16,17\n"
+    "\"Count\"=dword:0000000a\n"
+    "\n"
+    "[Software\\\\Wine\\\\Drives]\n"
+    "\"d:\"=\"cdrom\"\n"
+    "\n"
+    "[System\\\\Setup] 1796990000\n"
+    "#time=1dd89663764b800\n"
+    "#class=\"Setup\"\n"
+    "\"SystemSetupInProgress\"=dword:00000000\n";
+
+class Registry : public test_support::PrefixTest {
+protected:
+  std::string system_reg() const { return prefix.prefix() + "/system.reg"; }
+  std::string user_reg() const { return prefix.prefix() + "/user.reg"; }
+
+  void install_system_reg(std::string_view text) const {
+    write_host_file(system_reg(), text);
+    prefix.restart();
+  }
+
+  static os::RegKey open(Hive hive, std::string_view path) {
+    os::RegKey key;
+    EXPECT_EQ(os::reg_open_key(os::reg_root(hive), path, key), Error::none) << path;
+    return key;
+  }
+
+  static std::string query(const os::RegKey& key, std::string_view name) {
+    std::string value;
+    EXPECT_EQ(os::reg_query_string(key, name, value), Error::none) << name << ": " << os::last_error_text();
+    return value;
+  }
+
+  static std::vector<std::string> subkeys(const os::RegKey& key) {
+    std::vector<std::string> names;
+    std::string name;
+    for (std::uint32_t i = 0; os::reg_enum_key(key, i, name) == Error::none; ++i)
+      names.push_back(name);
+    EXPECT_EQ(os::last_error(), Error::no_more_items);
+    return names;
+  }
+
+  static std::vector<std::string> values(const os::RegKey& key) {
+    std::vector<std::string> names;
+    std::string name;
+    for (std::uint32_t i = 0; os::reg_enum_value(key, i, name) == Error::none; ++i)
+      names.push_back(name);
+    EXPECT_EQ(os::last_error(), Error::no_more_items);
+    return names;
+  }
+};
+
+std::string replace_once(std::string text, std::string_view from, std::string_view to) {
+  std::size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos)
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+TEST_F(Registry, ChangesRewriteOnlyTheirOwnLines) {
+  install_system_reg(SYSTEM_REG);
+  const std::time_t before = std::time(nullptr);
+
+  os::RegKey current = open(Hive::local_machine, "Software\\Microsoft\\Windows\\CurrentVersion");
+  ASSERT_EQ(os::reg_set_string(current, "ProgramFilesDir", "D:\\Program Files"), Error::none);
+  ASSERT_EQ(os::reg_delete_value(current, "Count"), Error::none);
+  ASSERT_EQ(os::reg_set_string(open(Hive::local_machine, "Software\\Wine\\Drives"), "e:", "hd"), Error::none);
+  os::RegKey product;
+  bool created = false;
+  ASSERT_EQ(os::reg_create_key(os::reg_root(Hive::local_machine), "SOFTWARE\\Quillvane\\Duskfen\\1.0",
+                               product, created),
+            Error::none);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(product.path, "Software\\Quillvane\\Duskfen\\1.0");
+  ASSERT_EQ(os::reg_set_string(product, "", "C:\\GAMES\\DUSKFEN"), Error::none);
+  const std::time_t after = std::time(nullptr);
+
+  std::string expected(SYSTEM_REG);
+  expected = replace_once(expected, "\"C:\\\\Program Files\"", "\"D:\\\\Program Files\"");
+  expected = replace_once(expected, "\"Count\"=dword:0000000a\n", "");
+  expected = replace_once(expected, "\"d:\"=\"cdrom\"\n", "\"d:\"=\"cdrom\"\n\"e:\"=\"hd\"\n");
+  std::string file = read_host_file(system_reg());
+  ASSERT_GT(file.size(), expected.size());
+  EXPECT_EQ(file.substr(0, expected.size()), expected);
+
+  // The new key is appended, set off by blank lines and stamped as Wine
+  // stamps a key (seconds since 1970 and a FILETIME).
+  std::smatch match;
+  const std::string tail = file.substr(expected.size());
+  ASSERT_TRUE(
+      std::regex_match(tail, match,
+                       std::regex("\n\\[Software\\\\\\\\Quillvane\\\\\\\\Duskfen\\\\\\\\1\\.0\\] ([0-9]+)\n"
+                                  "#time=([0-9a-f]+)\n@=\"C:\\\\\\\\GAMES\\\\\\\\DUSKFEN\"\n\n")))
+      << tail;
+  const long long stamp = std::stoll(match[1]);
+  EXPECT_GE(stamp, before);
+  EXPECT_LE(stamp, after);
+  EXPECT_EQ(std::stoull(match[2], nullptr, 16),
+            (static_cast<unsigned long long>(stamp) + 11644473600ull) * 10000000ull);
+
+  // A fresh start reads back what was written.
+  prefix.restart();
+  EXPECT_EQ(query(open(Hive::local_machine, "Software\\Quillvane\\Duskfen\\1.0"), ""), "C:\\GAMES\\DUSKFEN");
+  EXPECT_EQ(query(open(Hive::local_machine, "Software\\Wine\\Drives"), "e:"), "hd");
+  EXPECT_EQ(values(open(Hive::local_machine, "Software\\Microsoft\\Windows\\CurrentVersion")),
+            (std::vector<std::string>{"ProgramFilesDir", "Blob"}));
+}
+
+TEST_F(Registry, CreatesParentsAndEnumeratesInFileOrder) {
+  install_system_reg(SYSTEM_REG);
+  os::RegKey key;
+  bool created = false;
+  ASSERT_EQ(os::reg_create_key(os::reg_root(Hive::local_machine), "Software\\A\\B\\C", key, created),
+            Error::none);
+  EXPECT_TRUE(created);
+  for (std::string_view parent : {"Software\\A", "Software\\A\\B"}) {
+    os::RegKey found;
+    EXPECT_EQ(os::reg_open_key(os::reg_root(Hive::local_machine), parent, found), Error::none) << parent;
+  }
+  // Creating an existing key, or one that only stood in another's path,
+  // opens it.
+  for (std::string_view existing : {"Software\\A\\B\\C", "software\\a", "System"}) {
+    ASSERT_EQ(os::reg_create_key(os::reg_root(Hive::local_machine), existing, key, created), Error::none);
+    EXPECT_FALSE(created) << existing;
+  }
+  // A key opened relative to another.
+  os::RegKey a = open(Hive::local_machine, "Software\\A");
+  ASSERT_EQ(os::reg_create_key(a, "B\\D", key, created), Error::none);
+  EXPECT_TRUE(created);
+  EXPECT_EQ(key.path, "Software\\A\\B\\D");
+
+  EXPECT_EQ(subkeys(os::reg_root(Hive::local_machine)), (std::vector<std::string>{"Software", "System"}));
+  EXPECT_EQ(subkeys(open(Hive::local_machine, "Software")),
+            (std::vector<std::string>{"Microsoft", "Wine", "A"}));
+  EXPECT_EQ(subkeys(open(Hive::local_machine, "Software\\A\\B")), (std::vector<std::string>{"C", "D"}));
+  EXPECT_EQ(subkeys(open(Hive::local_machine, "Software\\A\\B\\C")), std::vector<std::string>{});
+
+  // A value on a key that so far had no block of its own gives it one.
+  ASSERT_EQ(os::reg_set_string(open(Hive::local_machine, "Software\\A\\B"), "Mid", "1"), Error::none);
+  prefix.restart();
+  EXPECT_EQ(query(open(Hive::local_machine, "Software\\A\\B"), "Mid"), "1");
+  EXPECT_EQ(subkeys(open(Hive::local_machine, "Software\\A\\B")), (std::vector<std::string>{"C", "D"}));
+}
+
+TEST_F(Registry, NamesMatchWithoutCaseAndKeepTheirSpelling) {
+  install_system_reg(SYSTEM_REG);
+  os::RegKey drives = open(Hive::local_machine, "SOFTWARE\\wine\\DRIVES");
+  EXPECT_EQ(drives.path, "Software\\Wine\\Drives");
+  EXPECT_EQ(query(drives, "D:"), "cdrom");
+  ASSERT_EQ(os::reg_set_string(drives, "D:", "hd"), Error::none);
+  EXPECT_NE(read_host_file(system_reg()).find("\n\"d:\"=\"hd\"\n"), std::string::npos);
+  EXPECT_EQ(values(drives), std::vector<std::string>{"d:"});
+}
+
+TEST_F(Registry, ReportsMissingKeysValuesAndOtherTypes) {
+  install_system_reg(SYSTEM_REG);
+  os::RegKey key;
+  std::string value;
+  EXPECT_EQ(os::reg_open_key(os::reg_root(Hive::local_machine), "Software\\Nowhere", key),
+            Error::file_not_found);
+  EXPECT_NE(os::last_error_text().find("HKEY_LOCAL_MACHINE\\Software\\Nowhere"), std::string::npos);
+  os::RegKey current = open(Hive::local_machine, "Software\\Microsoft\\Windows\\CurrentVersion");
+  EXPECT_EQ(os::reg_query_string(current, "Missing", value), Error::file_not_found);
+  EXPECT_EQ(os::reg_query_string(current, "Count", value), Error::invalid_parameter);
+  EXPECT_EQ(os::reg_query_string(current, "Blob", value), Error::invalid_parameter);
+  EXPECT_EQ(os::reg_delete_value(current, "Missing"), Error::file_not_found);
+  const os::RegKey gone{Hive::local_machine, "Software\\Gone"};
+  EXPECT_EQ(os::reg_set_string(gone, "x", "y"), Error::file_not_found);
+  EXPECT_EQ(os::reg_enum_value(gone, 0, value), Error::file_not_found);
+  EXPECT_EQ(read_host_file(system_reg()), SYSTEM_REG);
+}
+
+TEST_F(Registry, StringsRoundTripThroughWinesEscapes) {
+  struct Case {
+    std::string_view text;
+    std::string_view in_file;
+    std::string_view read_back;
+  };
+  const Case cases[] = {
+      {"C:\\Games\\\"X\"", "\"C:\\\\Games\\\\\\\"X\\\"\"", "C:\\Games\\\"X\""},
+      {"tab\there\nnext", "\"tab\\there\\nnext\"", "tab\there\nnext"},
+      {"Caf\xc3\xa9 \xe2\x82\xac"
+       "1",
+       "\"Caf\\xe9 \\x20ac1\"",
+       "Caf\xc3\xa9 \xe2\x82\xac"
+       "1"},
+      {"Caf\xe9", "\"Caf\\xe9\"", "Caf\xc3\xa9"},
+      {"\xf0\x9f\x98\x80", "\"\\xd83d\\xde00\"", "\xf0\x9f\x98\x80"},
+      {"", "\"\"", ""},
+  };
+  os::RegKey key;
+  bool created = false;
+  ASSERT_EQ(os::reg_create_key(os::reg_root(Hive::current_user), "Software\\Escapes", key, created),
+            Error::none);
+  for (const Case& c : cases) {
+    ASSERT_EQ(os::reg_set_string(key, "v", c.text), Error::none);
+    EXPECT_NE(read_host_file(user_reg()).find("\n\"v\"=" + std::string(c.in_file) + "\n"), std::string::npos)
+        << c.in_file;
+    prefix.restart();
+    EXPECT_EQ(query(key, "v"), c.read_back);
+  }
+}
+
+TEST_F(Registry, LaterLinesWinWhenAKeyAppearsTwice) {
+  install_system_reg(
+      "WINE REGISTRY Version 2\n\n[A] 1\n\"v\"=\"first\"\n\"w\"=\"1\"\n\n[a] 2\n\"V\"=\"second\"");
+  os::RegKey key = open(Hive::local_machine, "A");
+  EXPECT_EQ(query(key, "v"), "second");
+  EXPECT_EQ(values(key), (std::vector<std::string>{"v", "w"}));
+  // The value is set where it is in force; the file had no final line feed.
+  ASSERT_EQ(os::reg_set_string(key, "v", "third"), Error::none);
+  ASSERT_EQ(os::reg_set_string(key, "x", "new"), Error::none);
+  EXPECT_EQ(read_host_file(system_reg()),
+            "WINE REGISTRY Version 2\n\n[A] 1\n\"v\"=\"first\"\n\"w\"=\"1\"\n\n[a] "
+            "2\n\"V\"=\"third\"\n\"x\"=\"new\"\n");
+  ASSERT_EQ(os::reg_delete_value(key, "v"), Error::none);
+  std::string value;
+  EXPECT_EQ(os::reg_query_string(key, "v", value), Error::file_not_found);
+}
+
+TEST_F(Registry, DamagedFileIsReportedAndNeverRewritten) {
+  const std::string damaged[] = {
+      std::string(SYSTEM_REG.substr(0, SYSTEM_REG.find("Program Files"))), // cut off mid-string
+      "WINE REGISTRY Version 2\n[Software] 1\n\x01\x02 binary junk\n",
+      "",
+  };
+  for (const std::string& text : damaged) {
+    install_system_reg(text);
+    os::RegKey key;
+    bool created = false;
+    EXPECT_EQ(os::reg_open_key(os::reg_root(Hive::local_machine), "Software", key), Error::registry_corrupt);
+    EXPECT_NE(os::last_error_text().find(system_reg()), std::string::npos) << os::last_error_text();
+    EXPECT_NE(os::last_error_text().find("line "), std::string::npos) << os::last_error_text();
+    EXPECT_EQ(os::reg_set_string(os::reg_root(Hive::local_machine), "x", "y"), Error::registry_corrupt);
+    EXPECT_EQ(os::reg_create_key(os::reg_root(Hive::local_machine), "Software\\New", key, created),
+              Error::registry_corrupt);
+    EXPECT_EQ(read_host_file(system_reg()), text);
+    // The other hive is unaffected.
+    EXPECT_EQ(os::reg_open_key(os::reg_root(Hive::current_user), "Software\\Wine", key), Error::none);
+  }
+}
+
+TEST_F(Registry, MissingFileHasNoKeysAndTheFirstWriteCreatesIt) {
+  std::filesystem::remove(user_reg());
+  prefix.restart();
+  os::RegKey key;
+  std::string name;
+  EXPECT_EQ(os::reg_open_key(os::reg_root(Hive::current_user), "Software", key), Error::file_not_found);
+  EXPECT_EQ(os::reg_enum_key(os::reg_root(Hive::current_user), 0, name), Error::no_more_items);
+  EXPECT_FALSE(std::filesystem::exists(user_reg()));
+
+  bool created = false;
+  ASSERT_EQ(os::reg_create_key(os::reg_root(Hive::current_user), "Software\\Wine", key, created),
+            Error::none);
+  ASSERT_EQ(os::reg_set_string(key, "Version", "nt40"), Error::none);
+  const std::string text = read_host_file(user_reg());
+  EXPECT_TRUE(text.starts_with("WINE REGISTRY Version 2\n;; All keys relative to ")) << text;
+  os::RegFile file;
+  std::string error;
+  ASSERT_TRUE(os::regfile_parse(text, file, error)) << error;
+  ASSERT_EQ(file.blocks.size(), 1u);
+  EXPECT_EQ(file.blocks[0].path, "Software\\Wine");
+  EXPECT_NE(text.find("\n\"Version\"=\"nt40\"\n"), std::string::npos);
+  // Nothing is left behind but the file itself.
+  for (const auto& entry : std::filesystem::directory_iterator(prefix.prefix()))
+    EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+}
+
+TEST_F(Registry, ChangesOfAnotherProcessAreKept) {
+  install_system_reg(SYSTEM_REG);
+  os::RegKey drives = open(Hive::local_machine, "Software\\Wine\\Drives");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // The child shares our parsed copy; its write must not be lost by ours.
+    _exit(os::reg_set_string(drives, "f:", "network") == Error::none ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(os::reg_set_string(drives, "g:", "floppy"), Error::none);
+  EXPECT_EQ(query(drives, "f:"), "network");
+  EXPECT_NE(read_host_file(system_reg()).find("\"d:\"=\"cdrom\"\n\"f:\"=\"network\"\n\"g:\"=\"floppy\"\n"),
+            std::string::npos);
+}
+
+// A child process that holds a write lock on <dir>/lock as a running
+// wineserver does, until it is released.
+class FakeServer {
+public:
+  explicit FakeServer(const std::string& dir) {
+    std::filesystem::create_directories(dir);
+    const std::string lock = dir + "/lock";
+    int ready[2];
+    if (pipe(ready) != 0 || pipe(release_) != 0) {
+      ADD_FAILURE() << "pipe";
+      return;
+    }
+    pid_ = fork();
+    if (pid_ == 0) {
+      int fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+      struct flock hold {};
+      hold.l_type = F_WRLCK;
+      hold.l_whence = SEEK_SET;
+      char byte = fd >= 0 && fcntl(fd, F_SETLK, &hold) == 0 ? 'y' : 'n';
+      (void)!write(ready[1], &byte, 1);
+      (void)!read(release_[0], &byte, 1);
+      _exit(0);
+    }
+    char byte = 0;
+    EXPECT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 'y');
+    close(ready[0]);
+    close(ready[1]);
+  }
+  ~FakeServer() { stop(); }
+  void stop() {
+    if (pid_ <= 0)
+      return;
+    char byte = 'x';
+    (void)!write(release_[1], &byte, 1);
+    waitpid(pid_, nullptr, 0);
+    close(release_[0]);
+    close(release_[1]);
+    pid_ = -1;
+  }
+
+private:
+  pid_t pid_ = -1;
+  int release_[2] = {-1, -1};
+};
+
+std::string server_dir_name(const std::string& prefix) {
+  struct stat st {};
+  EXPECT_EQ(stat(prefix.c_str(), &st), 0);
+  char name[64];
+  std::snprintf(name, sizeof name, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
+                static_cast<unsigned long long>(st.st_ino));
+  return name;
+}
+
+TEST_F(Registry, RefusesToWriteWhileAWineServerRuns) {
+  install_system_reg(SYSTEM_REG);
+  const std::string name = server_dir_name(prefix.prefix());
+  // Debian's Wine names the server directory's parent in the prefix; the
+  // upstream one keeps it in /tmp/.wine-<uid>.
+  const std::string debian_parent = prefix.root() + "/wine-private";
+  write_host_file(prefix.prefix() + "/wineserver", debian_parent + "\n");
+  const std::string upstream_parent = "/tmp/.wine-" + std::to_string(getuid());
+  const bool upstream_existed = std::filesystem::exists(upstream_parent);
+  if (!upstream_existed) {
+    ASSERT_EQ(mkdir(upstream_parent.c_str(), 0700), 0);
+  }
+
+  for (const std::string& parent : {debian_parent, upstream_parent}) {
+    prefix.restart();
+    os::RegKey drives = open(Hive::local_machine, "Software\\Wine\\Drives");
+    const std::string server_dir = parent + "/" + name;
+    {
+      FakeServer server(server_dir);
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(os::reg_set_string(drives, "e:", "hd"), Error::sharing_violation);
+      const std::string text = os::last_error_text();
+      EXPECT_NE(text.find("Wine is running for the prefix " + prefix.prefix()), std::string::npos) << text;
+      EXPECT_NE(text.find("wineserver -k"), std::string::npos) << text;
+      os::RegKey key;
+      bool created = false;
+      EXPECT_EQ(os::reg_create_key(os::reg_root(Hive::local_machine), "Software\\New", key, created),
+                Error::sharing_violation);
+      // Said once on standard error, however many writes it stops.
+      EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
+      // Reading goes on.
+      EXPECT_EQ(query(drives, "d:"), "cdrom");
+      EXPECT_EQ(read_host_file(system_reg()), SYSTEM_REG);
+    }
+    // Once the server is gone its stale lock file does not stop us.
+    EXPECT_EQ(os::reg_set_string(drives, "e:", "hd"), Error::none) << parent;
+    ASSERT_EQ(os::reg_delete_value(drives, "e:"), Error::none);
+    std::filesystem::remove_all(server_dir);
+  }
+  if (!upstream_existed)
+    std::filesystem::remove(upstream_parent);
+}
+
+} // namespace
