@@ -54,6 +54,20 @@ std::optional<std::string> real_path(const std::string& path) {
   return std::string(resolved);
 }
 
+// The real path of `path`; for a name that does not exist (yet), the real
+// path of its directory followed by the name, so that links such as a
+// symlinked /tmp compare as the dosdevices targets do.
+std::string real_path_of_parent(const std::string& path) {
+  if (std::optional<std::string> real = real_path(path))
+    return *real;
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos || slash == 0)
+    return path;
+  if (std::optional<std::string> parent = real_path(path.substr(0, slash)))
+    return *parent + path.substr(slash);
+  return path;
+}
+
 // Appends the components of `text` (either separator) to `parts`,
 // dropping "." and empty names and letting ".." go up but never above the
 // root. Like Windows, trailing dots and blanks of a name are dropped.
@@ -248,8 +262,7 @@ std::optional<std::string> path_from_host(std::string_view host_path) {
       return fail(Error::path_not_found, Errno::no_entry, "the host working directory is unknown");
     path = host_join(cwd, path);
   }
-  if (std::optional<std::string> real = real_path(path))
-    path = *real;
+  path = real_path_of_parent(path);
 
   std::size_t best_length = 0;
   char best_drive = 0;

@@ -121,6 +121,7 @@ TEST_F(PathTest, HostPathsMapBackByLongestMatch) {
       {drive_c + "/GAMESX", "C:\\GAMESX"}, // a whole-name match only
       {drive_c, "C:\\"},
       {prefix.host_dir() + "/via-link/Games", "D:\\Games"},
+      {prefix.host_dir() + "/via-link/not-yet", "D:\\not-yet"},
       {"/usr/bin", "Z:\\usr\\bin"},
   };
   for (const auto& c : cases)
