@@ -3,6 +3,7 @@
 #include "os/support_prefix.h"
 
 #include "os/error.h"
+#include "os/registry.h"
 
 #include <unistd.h>
 
@@ -50,6 +51,43 @@ TEST_F(PrefixTest, RegistryFilesHaveWineHeaders) {
   EXPECT_NE(user.find("[Software\\\\Wine] "), std::string::npos);
   EXPECT_NE(user.find("\"Version\"=\"win95\"\n"), std::string::npos);
   EXPECT_EQ(user.substr(user.size() - 2), "\n\n");
+}
+
+// The registry reads back what the new prefix holds, and a change keeps it.
+TEST_F(PrefixTest, RegistryReadsNewPrefix) {
+  const std::string programs =
+      "C:\\users\\" + os::machine_user() + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
+  const auto query = [](std::string_view key_path, std::string_view name) {
+    os::RegKey key;
+    std::string value;
+    if (os::reg_open_key(os::reg_root(os::Hive::current_user), key_path, key) != os::Error::none ||
+        os::reg_query_string(key, name, value) != os::Error::none)
+      return std::string("(missing) ") + os::last_error_text();
+    return value;
+  };
+  EXPECT_EQ(query("Software\\Wine", "Version"), "win95");
+  EXPECT_EQ(query("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Programs"),
+            programs);
+
+  const std::string before = read_host_file(prefix.prefix() + "/user.reg");
+  os::RegKey key;
+  bool created = false;
+  ASSERT_EQ(os::reg_create_key(os::reg_root(os::Hive::current_user), "Software\\Test", key, created),
+            os::Error::none);
+  ASSERT_EQ(os::reg_set_string(key, "x", "y"), os::Error::none);
+  const std::string after = read_host_file(prefix.prefix() + "/user.reg");
+  // Every line written at creation is still there, in the same order.
+  std::size_t at = 0;
+  for (std::size_t start = 0; start < before.size();) {
+    const std::size_t end = before.find('\n', start) + 1;
+    const std::string line = before.substr(start, end - start);
+    at = after.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line;
+    at += line.size();
+    start = end;
+  }
+  prefix.restart();
+  EXPECT_EQ(query("Software\\Wine", "Version"), "win95");
 }
 
 // "[key] <seconds>" followed by "#time=<FILETIME>" of the same moment.
