@@ -1,0 +1,367 @@
+#include "installer/uninstall_log.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include "foundation/archive.h"
+#include "foundation/archive_stream.h"
+#include "foundation/debug.h"
+#include "foundation/track_memory.h"
+#include "installer/front_end.h"
+#include "installer/kept_files.h"
+#include "installer/settings.h"
+#include "installer/state.h"
+#include "installer/text_format.h"
+#include "os/error.h"
+#include "os/file.h"
+#include "os/path.h"
+
+namespace {
+
+constexpr const char* MODULE = "uninstall_log";
+constexpr std::size_t MOVE_BLOCK_SIZE = 4096;
+
+struct LogState {
+  os::File* file = nullptr;
+  std::string final_path;
+  // The entries written since ulog_open that the rollback may act on.
+  std::vector<UlogEntry> written;
+};
+
+LogState log_state;
+
+// Shows a [Strings] format that takes one text.
+void message_with_text(const char* key, std::string_view text) {
+  std::array<char, 1024> shown{};
+  const std::string argument(text);
+  format_checked(shown, "s", strings_get(key), argument.c_str());
+  install_message("%s", shown.data());
+}
+
+bool same_file(std::string_view a, std::string_view b) {
+  const std::optional<std::string> full_a = os::path_full(a);
+  const std::optional<std::string> full_b = os::path_full(b);
+  return full_a && full_b && equal_ignoring_case(*full_a, *full_b);
+}
+
+// Copies the temporary log to the final path and deletes the temporary
+// one. A copy that cannot be completed leaves the temporary log alone and
+// no partial copy behind.
+bool move_log() {
+  if (same_file(log_state.final_path, ULOG_TEMP_PATH)) {
+    return true;
+  }
+  os::File* from = os::file_open(ULOG_TEMP_PATH, "rb");
+  if (from == nullptr) {
+    return false;
+  }
+  os::File* to = os::file_open(log_state.final_path, "wb");
+  if (to == nullptr) {
+    os::file_close(from);
+    return false;
+  }
+  std::array<char, MOVE_BLOCK_SIZE> block{};
+  bool written = true;
+  for (;;) {
+    const std::size_t got = os::file_read(block.data(), 1, block.size(), *from);
+    if (got == 0) {
+      break;
+    }
+    if (os::file_write(block.data(), 1, got, *to) != got) {
+      written = false;
+      break;
+    }
+  }
+  os::file_close(from);
+  if (os::file_close(to) != 0) {
+    written = false;
+  }
+  if (!written) {
+    os::file_delete(log_state.final_path);
+    return false;
+  }
+  os::file_delete(ULOG_TEMP_PATH);
+  return true;
+}
+
+bool was_written(const UlogEntry& entry) {
+  for (const UlogEntry& mine : log_state.written) {
+    if (mine.kind == entry.kind && mine.path == entry.path) {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The rollback's directory stack: the directory logged last comes off
+// first.
+struct DirNode {
+  char path[os::MAX_PATH_LEN];
+  DirNode* next;
+};
+
+void push_dir(DirNode*& top, std::string_view path) {
+  auto* node = static_cast<DirNode*>(track_malloc(sizeof(DirNode), MODULE, __LINE__));
+  copy_bounded(node->path, path);
+  node->next = top;
+  top = node;
+}
+
+// Reads one line of at most ULOG_LINE_SIZE - 1 bytes; a longer line is read
+// to its end and reported as too long, so that its tail is never taken for
+// an entry. False at the end of the file.
+bool read_log_line(os::File& file, std::array<char, ULOG_LINE_SIZE>& buffer, bool& too_long) {
+  buffer.fill('\0');
+  if (os::file_gets(buffer.data(), static_cast<int>(buffer.size()), file) == nullptr) {
+    return false;
+  }
+  too_long = false;
+  std::size_t length = std::strlen(buffer.data());
+  while (length == buffer.size() - 1 && buffer[length - 1] != '\n') {
+    too_long = true;
+    std::array<char, ULOG_LINE_SIZE> rest{};
+    if (os::file_gets(rest.data(), static_cast<int>(rest.size()), file) == nullptr) {
+      break;
+    }
+    length = std::strlen(rest.data());
+    if (length > 0 && rest[length - 1] == '\n') {
+      break;
+    }
+    length = rest.size() - 1;
+  }
+  return true;
+}
+
+// Deletes a file the log records. A file that is gone already counts as
+// removed.
+bool delete_logged_file(const std::string& path) {
+  if (os::file_delete(path) == 0) {
+    return true;
+  }
+  return !os::path_exists(path);
+}
+
+} // namespace
+
+std::string ulog_header(std::string_view title, const os::LocalTime& when) {
+  std::array<char, 64> date{};
+  std::snprintf(date.data(), date.size(), "%02u/%02u/%02u", unsigned{when.month}, unsigned{when.day},
+                unsigned{when.year} % 100U);
+  std::array<char, 64> time{};
+  std::snprintf(time.data(), time.size(), "%02u:%02u:%02u", unsigned{when.hour}, unsigned{when.minute},
+                unsigned{when.second});
+  std::string header;
+  header += "Quillvane Uninstaller Version 1.0 (Aug 20 1997)\n";
+  header += "Copyright (c) 1997 Quillvane Software. All rights reserved.\n";
+  header += "\n";
+  header += "Installation Report\n";
+  header += "Please do not modify this file.\n";
+  header += "\n";
+  header += "Program: ";
+  header += title;
+  header += "\n";
+  header += "Installed: ";
+  header += date.data();
+  header += " at ";
+  header += time.data();
+  header += ".\n";
+  header += "\n";
+  header += "-- Log Begin --\n";
+  return header;
+}
+
+int ulog_open(const char* program, const char* destination) {
+  if (log_state.file != nullptr) {
+    os::file_close(log_state.file);
+    log_state.file = nullptr;
+  }
+  const std::string_view dest = destination != nullptr ? destination : "";
+  log_state.final_path = std::string(dest);
+  if (!dest.ends_with('\\')) {
+    log_state.final_path += '\\';
+  }
+  log_state.final_path += ULOG_FILE_NAME;
+  log_state.written.clear();
+
+  log_state.file = os::file_open(ULOG_TEMP_PATH, "wt");
+  if (log_state.file == nullptr) {
+    dbg_print("Couldn't create %s: %s\n", ULOG_TEMP_PATH, os::last_error_text().c_str());
+    return 0;
+  }
+  const std::string header = ulog_header(program != nullptr ? program : "", os::clock_local_time());
+  os::file_puts(header, *log_state.file);
+  return 1;
+}
+
+int ulog_printf(const char* format, ...) {
+  std::array<char, ULOG_LINE_SIZE> line{};
+  va_list args;
+  va_start(args, format);
+  const int wanted = std::vsnprintf(line.data(), line.size(), format, args);
+  va_end(args);
+  if (wanted < 0) {
+    line[0] = '\0';
+  }
+  const std::size_t length = std::strlen(line.data());
+  if (log_state.file != nullptr) {
+    os::file_printf(*log_state.file, "%s\n", line.data());
+  }
+  UlogEntry entry = ulog_parse_line(std::string_view(line.data(), length));
+  if (entry.kind != UlogEntryKind::none) {
+    log_state.written.push_back(std::move(entry));
+  }
+  return static_cast<int>(length);
+}
+
+int ulog_close() {
+  if (log_state.file != nullptr) {
+    os::file_puts("-- Log End--\n", *log_state.file);
+    os::file_close(log_state.file);
+    log_state.file = nullptr;
+  }
+  if (!move_log()) {
+    message_with_text("ErrMovingUninst", log_state.final_path);
+  }
+  return 1;
+}
+
+bool ulog_is_open() {
+  return log_state.file != nullptr;
+}
+
+const std::string& ulog_final_path() {
+  return log_state.final_path;
+}
+
+UlogEntry ulog_parse_line(std::string_view line) {
+  std::size_t start = 0;
+  while (start < line.size() && (line[start] == ' ' || line[start] == '\t' || line[start] == '\n' ||
+                                 line[start] == '\r' || line[start] == '\v' || line[start] == '\f')) {
+    ++start;
+  }
+  line.remove_prefix(start);
+  const std::size_t separator = line.find_first_of(" \t");
+  if (separator == std::string_view::npos) {
+    return {};
+  }
+  const std::string_view keyword = line.substr(0, separator);
+  std::string_view rest = line.substr(separator + 1);
+  if (const std::size_t feed = rest.find('\n'); feed != std::string_view::npos) {
+    rest = rest.substr(0, feed);
+  }
+  if (rest.empty()) {
+    return {};
+  }
+  if (equal_ignoring_case(keyword, "Copied")) {
+    return {UlogEntryKind::copied, std::string(rest)};
+  }
+  if (equal_ignoring_case(keyword, "MadeDir")) {
+    return {UlogEntryKind::made_dir, std::string(rest)};
+  }
+  return {};
+}
+
+int rollback_from_log() {
+  std::array<char, os::MAX_PATH_LEN> path{};
+  std::snprintf(path.data(), path.size(), "%s\\%s", installer.dest_dir.c_str(), ULOG_FILE_NAME);
+  os::File* file = os::file_open(path.data(), "rt");
+  if (file == nullptr) {
+    message_with_text("ErrFindUninstLog", path.data());
+    // Nothing the log records can be undone, but a file kept aside for the
+    // target being written at the cancel can still go back.
+    kept_files_restore_all();
+    return 0;
+  }
+
+  int failures = 0;
+  DirNode* dirs = nullptr;
+  std::array<char, ULOG_LINE_SIZE> buffer{};
+  bool too_long = false;
+  while (read_log_line(*file, buffer, too_long)) {
+    if (too_long) {
+      continue;
+    }
+    const UlogEntry entry = ulog_parse_line(buffer.data());
+    if (entry.kind == UlogEntryKind::none) {
+      continue;
+    }
+    if (!was_written(entry)) {
+      dbg_print("Rollback: '%s' is not this installation's, left alone\n", entry.path.c_str());
+      continue;
+    }
+    if (entry.kind == UlogEntryKind::copied) {
+      if (!delete_logged_file(entry.path)) {
+        dbg_print("Rollback: couldn't delete %s\n", entry.path.c_str());
+        ++failures;
+      }
+    } else {
+      push_dir(dirs, entry.path);
+    }
+  }
+  os::file_close(file);
+  os::file_delete(path.data());
+
+  failures += kept_files_restore_all();
+
+  while (dirs != nullptr) {
+    DirNode* node = dirs;
+    dirs = node->next;
+    if (os::dir_remove(node->path) != 0) {
+      dbg_print("Rollback: couldn't remove %s\n", node->path);
+      ++failures;
+    }
+    track_free(node, MODULE, __LINE__);
+  }
+  log_state.written.clear();
+
+  if (failures > 0) {
+    install_message("%s", strings_get("ErrDeinstall"));
+  }
+  return failures;
+}
+
+int copy_uninstaller() {
+  std::string target = os::windows_directory();
+  if (target.size() >= os::MAX_PATH_LEN) {
+    target.resize(os::MAX_PATH_LEN - 1);
+  }
+  ArchiveFile* member = afile_open(UNINSTALLER_NAME, "rb");
+  if (member == nullptr) {
+    install_message("%s", strings_get("ErrUninstOpen"));
+    return 0;
+  }
+  const long length = afile_length(member);
+  afile_close(member);
+
+  void* buffer = nullptr;
+  os::File* out = nullptr;
+  bool done = false;
+  if (length > 0) {
+    buffer = track_malloc(static_cast<std::size_t>(length), MODULE, __LINE__);
+    if (arc_read_whole(UNINSTALLER_NAME, buffer) == 0) {
+      if (!target.ends_with('\\')) {
+        target += '\\';
+      }
+      target += UNINSTALLER_NAME;
+      out = os::file_open(target, "wb");
+      if (out != nullptr) {
+        const std::size_t wrote = os::file_write(buffer, 1, static_cast<std::size_t>(length), *out);
+        const int closed = os::file_close(out);
+        out = nullptr;
+        done = wrote == static_cast<std::size_t>(length) && closed == 0;
+      }
+    }
+  }
+  if (buffer != nullptr) {
+    track_free(buffer, MODULE, __LINE__);
+  }
+  if (!done) {
+    install_message("%s", strings_get("ErrUninstWrite"));
+    return 0;
+  }
+  return 1;
+}

@@ -1,0 +1,81 @@
+// The uninstall log, "uninst.log": every directory made, file written,
+// registry key created and shortcut added during an installation, one line
+// each, in the order they happened. The log is written to C:\uninst.log
+// while the installation runs (the destination may not exist yet) and moved
+// into the destination when it is closed. A cancelled installation is
+// undone from it; a completed one leaves it for the uninstaller.
+//
+// On disk (text mode, so every line ends in CR LF):
+//   Quillvane Uninstaller Version 1.0 (Aug 20 1997)
+//   <copyright line>
+//
+//   Installation Report
+//   Please do not modify this file.
+//
+//   Program: <[Install] Title>
+//   Installed: MM/DD/YY at HH:MM:SS.
+//
+//   -- Log Begin --
+//   MadeDir <path> | Copied <path> | AddedRegKey \\HKEY_LOCAL_MACHINE\<key>
+//   | MadeShortcut <folder>\<title>.lnk
+//   -- Log End--
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "os/clock.h"
+
+inline constexpr const char* ULOG_FILE_NAME = "uninst.log";
+// Where the log is written while the installation runs.
+inline constexpr const char* ULOG_TEMP_PATH = "C:\\uninst.log";
+// The uninstaller program, a member of the archive, copied into the
+// Windows directory.
+inline constexpr const char* UNINSTALLER_NAME = "qvuninst.exe";
+// One formatted entry holds at most this many bytes with its NUL.
+inline constexpr std::size_t ULOG_LINE_SIZE = 512;
+
+// The header's lines up to and including "-- Log Begin --", each ending in
+// a line feed, for the program `title` installed at `when`.
+std::string ulog_header(std::string_view title, const os::LocalTime& when);
+
+// Sets the final path (the destination with "uninst.log" appended), creates
+// the temporary log, writes the header and starts a new record of this
+// installation's entries. 1, or 0 when the temporary log cannot be created
+// (entries are then dropped). A log still open is closed first.
+int ulog_open(const char* program, const char* destination);
+// Formats one entry into a 512-byte buffer and, while the log is open,
+// writes it as a line. Returns the entry's length either way.
+int ulog_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Ends the log, closes it and moves it to the final path; a failed move
+// shows ErrMovingUninst with the final path. Returns 1.
+int ulog_close();
+bool ulog_is_open();
+const std::string& ulog_final_path();
+
+// Undoes a cancelled installation from the log in the destination: deletes
+// the files it records, puts back what the transfer kept aside, removes the
+// directories it records (newest first) and deletes the log. Only entries
+// that this installation wrote are acted on, so a damaged, foreign or
+// edited log never makes the rollback delete anything else. Returns the
+// number of files and directories that could not be removed (after
+// ErrDeinstall when there were any); 0 after ErrFindUninstLog when the log
+// cannot be opened.
+int rollback_from_log();
+
+// Copies the uninstaller out of the archive into the Windows directory.
+// 1, or 0 after ErrUninstOpen or ErrUninstWrite.
+int copy_uninstaller();
+
+// What the rollback makes of one line of the log.
+enum class UlogEntryKind { none, copied, made_dir };
+struct UlogEntry {
+  UlogEntryKind kind = UlogEntryKind::none;
+  std::string path;
+};
+// Splits a line (its line feed removed or not): leading white space
+// skipped, the keyword up to the first blank or tab (compared without
+// regard to case), the rest of the line after that separator. Lines
+// without a rest, and every other keyword, give none.
+UlogEntry ulog_parse_line(std::string_view line);

@@ -1,0 +1,138 @@
+#include "installer/support_disc.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "foundation/archive.h"
+#include "installer/front_end.h"
+#include "installer/main.h"
+#include "installer/settings.h"
+#include "installer/state.h"
+#include "os/machine.h"
+#include "os/message_box.h"
+#include "os/message_box_presenter.h"
+#include "os/path.h"
+#include "os/registry.h"
+#include "tools/packing/archive_writer.h"
+
+namespace fs = std::filesystem;
+
+namespace test_support {
+
+std::vector<std::string> DiscTest::boxes;
+
+void DiscTest::SetUp() {
+  std::error_code ec;
+  saved_cwd_ = fs::current_path(ec).string();
+  if (const char* old = std::getenv("WINEPREFIX")) {
+    had_prefix_ = true;
+    saved_prefix_ = old;
+  }
+  std::string pattern = (fs::temp_directory_path() / "installer-test-XXXXXX").string();
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  root_ = fs::canonical(pattern).string();
+  prefix_ = root_ + "/prefix";
+  disc_dir_ = root_ + "/disc";
+  fs::create_directories(disc_dir_);
+  setenv("WINEPREFIX", prefix_.c_str(), 1);
+  os::machine_stop();
+  ASSERT_EQ(os::machine_start(), 0);
+  fs::create_symlink(disc_dir_, prefix_ + "/dosdevices/e:");
+
+  installer_state_reset();
+  installer_set_stages(nullptr);
+  front_end_use_console();
+  console_reset();
+  boxes.clear();
+  os::message_box_set_presenter([](std::string_view text, std::string_view caption, std::uint32_t style) {
+    boxes.push_back(std::string(caption) + "|" + std::string(text) + "|" + std::to_string(style));
+    return os::ANSWER_OK;
+  });
+}
+
+void DiscTest::TearDown() {
+  settings_close();
+  arc_close_all();
+  installer_set_stages(nullptr);
+  front_end_use_console();
+  console_reset();
+  os::message_box_set_presenter(nullptr);
+  os::machine_stop();
+  std::error_code ec;
+  fs::current_path(saved_cwd_, ec);
+  if (had_prefix_) {
+    setenv("WINEPREFIX", saved_prefix_.c_str(), 1);
+  } else {
+    unsetenv("WINEPREFIX");
+  }
+  fs::remove_all(root_, ec);
+}
+
+void DiscTest::write_archive(const std::string& name,
+                             const std::map<std::string, std::string>& members) const {
+  std::map<std::string, PackDirectory> directories{{".", PackDirectory{".", {}}}};
+  for (const auto& [name, text] : members) {
+    std::string path = name;
+    for (char& ch : path) {
+      ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    }
+    const std::size_t slash = path.rfind('\\');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    PackDirectory& entry = directories[dir];
+    entry.key = dir;
+    entry.members.push_back(PackMember{path.substr(slash == std::string::npos ? 0 : slash + 1), std::nullopt,
+                                       std::vector<std::uint8_t>(text.begin(), text.end())});
+  }
+  PackPlan plan;
+  for (auto& [dir, entry] : directories) {
+    plan.directories.push_back(std::move(entry));
+  }
+  ASSERT_EQ(archive_write(disc_dir_ + "/" + name, plan, PackOptions{}), "");
+}
+
+void DiscTest::open_settings(const std::map<std::string, std::string>& members, const char* settings) {
+  settings_close();
+  arc_close_all();
+  write_archive("install.dat", members);
+  ASSERT_EQ(os::dir_set_current("E:\\"), 0);
+  ASSERT_GE(arc_open("install.dat", nullptr, nullptr), 0);
+  ASSERT_EQ(settings_open(settings), 1);
+  installer.source_dir = "E:\\";
+}
+
+void DiscTest::set_windows(const char* version, bool administrator) const {
+  os::RegKey key;
+  bool created = false;
+  ASSERT_EQ(os::reg_create_key(os::reg_root(os::Hive::current_user), "Software\\Wine", key, created),
+            os::Error::none);
+  ASSERT_EQ(os::reg_set_string(key, "Version", version), os::Error::none);
+  ASSERT_EQ(
+      os::reg_create_key(os::reg_root(os::Hive::local_machine), "Software\\Wine\\DiscSuite", key, created),
+      os::Error::none);
+  ASSERT_EQ(os::reg_set_string(key, "Administrator", administrator ? "yes" : "no"), os::Error::none);
+}
+
+void write_host_file(const std::string& path, std::string_view bytes, bool executable) {
+  fs::create_directories(fs::path(path).parent_path());
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+  if (executable) {
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
+  }
+}
+
+std::string read_host_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+} // namespace test_support
