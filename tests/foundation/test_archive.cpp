@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/archive_stream.h"
+#include "foundation/config.h"
 #include "foundation/support_archive.h"
 #include "foundation/support_temp_machine.h"
 #include "os/file.h"
@@ -316,6 +317,41 @@ TEST_F(ArchiveTest, DamagedIndexesFailTheOpen) {
       }
     }
     arc_close_all();
+  }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArchiveTest, SettingsReadOutOfPackedAndChunkedMembers) {
+  // The chunked copy has a line end across its first chunk border and a
+  // line after it.
+  std::string settings = "[Setup]\r\nTitle=Dusk Fen\r\n";
+  std::string padding = "[Pad]\r\n";
+  while (settings.size() + padding.size() < ARC_CHUNK_SIZE - 30)
+    padding += "K" + std::to_string(padding.size()) + "=v\r\n";
+  settings += padding;
+  settings += std::string(ARC_CHUNK_SIZE - 1 - settings.size() - 6, ' ');
+  settings += "Last=1\r\n[End]\r\nDone=yes\r\n";
+  ASSERT_EQ(settings.substr(ARC_CHUNK_SIZE - 1, 2), "\r\n");
+  write_archive(
+      test_support::build_raw_archive({{".",
+                                        {test_support::chunked_member("C.INI", to_bytes(settings)),
+                                         test_support::lzss_member("L.INI", to_bytes(settings))}}}));
+  ASSERT_EQ(open_archive(), 0);
+  for (const char* name : {"c.ini", "l.ini"}) {
+    Config config{};
+    ASSERT_EQ(cfg_init(config, 24), 1);
+    ASSERT_EQ(cfg_read_file(config, name, 1), 1) << name;
+    const char* value = nullptr;
+    ASSERT_EQ(cfg_get_text(config, "Setup", "Title", value), 1) << name;
+    EXPECT_STREQ(value, "Dusk Fen");
+    ASSERT_EQ(cfg_get_text(config, "Pad", "Last", value), 1) << name;
+    EXPECT_STREQ(value, "1");
+    ASSERT_EQ(cfg_get_text(config, "End", "Done", value), 1) << name;
+    EXPECT_STREQ(value, "yes");
+    cfg_free(config);
   }
 }
 
