@@ -11,6 +11,7 @@
 #include "foundation/support_temp_machine.h"
 #include "os/file.h"
 #include "os/path.h"
+#include "tools/packing/archive_writer.h"
 
 namespace {
 
@@ -353,6 +354,40 @@ TEST_F(ArchiveTest, SettingsReadOutOfPackedAndChunkedMembers) {
     EXPECT_STREQ(value, "yes");
     cfg_free(config);
   }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ArchiveTest, ReadsWhatThePackerWrites) {
+  PackPlan plan;
+  Bytes big = big_data();
+  big.resize(3 * ARC_CHUNK_SIZE); // exactly three full chunks
+  plan.directories = {
+      {"ART\\SUB", {{"BIG.DAT", std::nullopt, big}, {"SMALL.TXT", std::nullopt, to_bytes(kReadme)}}},
+      {"ART", {{"X.PCX", std::nullopt, to_bytes(kPicture)}, {"EMPTY", std::nullopt, {}}}},
+      {".", {{"README.TXT", std::nullopt, to_bytes(kReadme + kReadme)}}},
+  };
+  PackOptions options;
+  options.chunk_threshold = 2 * ARC_CHUNK_SIZE;
+  ASSERT_EQ(archive_write(machine.host_path("packed.dat"), plan, options), "");
+  ASSERT_EQ(arc_open("C:\\packed.dat", nullptr, nullptr), 0);
+  const std::vector<std::pair<const char*, Bytes>> expected = {{"art\\sub\\big.dat", big},
+                                                               {"art\\sub\\small.txt", to_bytes(kReadme)},
+                                                               {"art\\x.pcx", to_bytes(kPicture)},
+                                                               {"art\\empty", {}},
+                                                               {"readme.txt", to_bytes(kReadme + kReadme)}};
+  for (const auto& [name, data] : expected) {
+    const auto got = read_stream(name);
+    ASSERT_TRUE(got.has_value()) << name;
+    EXPECT_EQ(to_bytes(*got), data) << name;
+  }
+  MemberEntry entry{};
+  ASSERT_EQ(arc_find_member("ART\\SUB\\BIG.DAT", entry), 0);
+  EXPECT_EQ(entry.flags, ARC_TYPE_CHUNKED);
+  ASSERT_EQ(arc_find_member("README.TXT", entry), 0);
+  EXPECT_EQ(entry.flags, ARC_TYPE_LZSS);
 }
 
 } // namespace
