@@ -155,7 +155,7 @@ TEST_F(StringMapHeap, DeleteClosesTheGapAndKeepsTheCapacity) {
   StringMap map{};
   ASSERT_EQ(smap_init(map, 0, 4, nullptr), 0);
   for (const char* key : {"a", "b", "c", "d"})
-    ASSERT_EQ(smap_insert(map, key, key), 0);
+    ASSERT_EQ(smap_insert(map, key, std::string(4, key[0]).c_str()), 0);
   EXPECT_EQ(smap_delete(map, "B"), 0);
   EXPECT_EQ(smap_delete(map, "b"), -1);
   EXPECT_EQ(keys_of(map), (std::vector<std::string>{"a", "c", "d"}));
