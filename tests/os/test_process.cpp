@@ -67,6 +67,13 @@ TEST_F(Process, PassesTheSplitArgumentsAndTheWorkingDirectory) {
             "echo\n" + drive_c + "/work\n[a b]\n[c\\d e]\n[]\n[x\\y]\n[say \"hi\"]\n");
 }
 
+TEST_F(Process, StartsNativeExecutables) {
+  std::filesystem::copy_file("/bin/sh", drive_c + "/tools/shell.exe");
+  EXPECT_EQ(run("  C:\\tools\\shell -c \"pwd > '" + record + "'; exit 5\"", "C:\\work"), 5u)
+      << "leading blanks, \".exe\" appended, quoted argument";
+  EXPECT_EQ(read_host_file(record), drive_c + "/work\n");
+}
+
 TEST_F(Process, ChildStartsInTheCallersCurrentDirectory) {
   ASSERT_EQ(os::dir_set_current("C:\\work"), 0);
   run("\\tools\\echo");
