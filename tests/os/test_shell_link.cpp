@@ -315,10 +315,9 @@ std::vector<std::uint8_t> foreign_link(bool unicode_link_info) {
   b.insert(b.end(), {'D', 'u', 's', 'k', 'f', 'e', 'n'});
   u16(10);
   b.insert(b.end(), {'C', ':', '\\', 'G', 'A', 'M', 'E', 'S', '\\', 'X'});
-  u32(0x10); // some extra data block, then the terminal one
-  u32(0xA0000003);
-  u32(0);
-  u32(0);
+  u32(0x0C); // a console code page block, then the terminal one
+  u32(0xA0000004);
+  u32(1252);
   u32(0);
   return b;
 }
