@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -152,14 +153,17 @@ int cfg_set_text(Config& config, const char* section, const char* key, const cha
   StringMap* keys = find_section(config, section);
   if (keys == nullptr)
     return 0;
+  // The new value and the key's spelling are copied before the old entry
+  // goes, so that a caller may pass the stored value or key itself.
+  char* copy = copy_text(value);
+  const std::string spelling = key;
   const int index = smap_search(*keys, key);
   if (index >= 0) {
     if (char* old = value_of(keys->entries[index]))
       free_text(old);
     smap_delete(*keys, keys->entries[index].key);
   }
-  char* copy = copy_text(value);
-  if (smap_insert(*keys, key, &copy) != 0) {
+  if (smap_insert(*keys, spelling.c_str(), &copy) != 0) {
     free_text(copy);
     return 0;
   }

@@ -187,6 +187,13 @@ TEST_F(ConfigTest, GetAndSetText) {
   EXPECT_EQ(cfg_set_text(config, "strings", "HELLO", "Again"), 1);
   EXPECT_EQ(dump(config), (std::vector<Setting>{{"Strings", "HELLO", "Again"}}));
 
+  // Storing the stored value, or under the stored key, of the same entry.
+  cfg_get_text(config, "Strings", "hello", value);
+  EXPECT_EQ(cfg_set_text(config, "Strings", "hello", value), 1);
+  const auto* keys = static_cast<const StringMap*>(config.entries[0].data);
+  EXPECT_EQ(cfg_set_text(config, "Strings", keys->entries[0].key, "Third"), 1);
+  EXPECT_EQ(dump(config), (std::vector<Setting>{{"Strings", "hello", "Third"}}));
+
   value = "untouched";
   EXPECT_EQ(cfg_get_text(config, "Strings", "missing", value), 0);
   EXPECT_EQ(cfg_get_text(config, "Missing", "Hello", value), 0);
