@@ -1,0 +1,275 @@
+// The uninstall log: its format on disk, the move into the destination,
+// the rollback of a cancelled installation, and the uninstaller's copy.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "installer/kept_files.h"
+#include "installer/state.h"
+#include "installer/support_transfer.h"
+#include "installer/transfer.h"
+#include "installer/uninstall_log.h"
+#include "os/file.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using test_support::crlf_lines;
+using test_support::log_entries;
+using test_support::messages;
+using test_support::read_host_file;
+using test_support::TransferTest;
+using test_support::write_host_file;
+
+class UninstallLog : public TransferTest {
+protected:
+  // A destination with a log open, as the install panel leaves it.
+  void start(const std::string& destination = "C:\\GAMES\\X",
+             std::map<std::string, std::string> members = {}) {
+    prepare("", {}, destination, {}, std::move(members));
+  }
+  // Writes a file below C: through the host and logs it as copied.
+  void copied(const std::string& win_path, const std::string& bytes = "data") {
+    write_host_file(host(win_path), bytes);
+    ulog_printf("Copied %s", win_path.c_str());
+  }
+};
+
+TEST(UninstallLogFormat, HeaderLinesDateAndTime) {
+  const os::LocalTime when{2003, 8, 2, 5, 9, 3, 7, 0};
+  EXPECT_EQ(ulog_header("Duskfen", when), "Quillvane Uninstaller Version 1.0 (Aug 20 1997)\n"
+                                          "Copyright (c) 1997 Quillvane Software. All rights reserved.\n"
+                                          "\n"
+                                          "Installation Report\n"
+                                          "Please do not modify this file.\n"
+                                          "\n"
+                                          "Program: Duskfen\n"
+                                          "Installed: 08/05/03 at 09:03:07.\n"
+                                          "\n"
+                                          "-- Log Begin --\n");
+  const os::LocalTime late{1997, 12, 0, 31, 23, 59, 58, 0};
+  EXPECT_NE(ulog_header("X", late).find("Installed: 12/31/97 at 23:59:58.\n"), std::string::npos);
+}
+
+TEST(UninstallLogFormat, LinesTheRollbackActsOn) {
+  const struct {
+    const char* line;
+    UlogEntryKind kind;
+    const char* path;
+  } cases[] = {
+      {"Copied C:\\GAME\\a b.dat", UlogEntryKind::copied, "C:\\GAME\\a b.dat"},
+      {"  \tcopied\tC:\\x\n", UlogEntryKind::copied, "C:\\x"},
+      {"MADEDIR C:\\GAMES", UlogEntryKind::made_dir, "C:\\GAMES"},
+      {"MadeDir  C:\\two blanks", UlogEntryKind::made_dir, " C:\\two blanks"},
+      {"MadeDir", UlogEntryKind::none, ""},
+      {"MadeDir \n", UlogEntryKind::none, ""},
+      {"Copiedx C:\\y", UlogEntryKind::none, ""},
+      {"AddedRegKey \\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme", UlogEntryKind::none, ""},
+      {"MadeShortcut C:\\x\\Game.lnk", UlogEntryKind::none, ""},
+      {"-- Log Begin --", UlogEntryKind::none, ""},
+      {"", UlogEntryKind::none, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    const UlogEntry entry = ulog_parse_line(c.line);
+    EXPECT_EQ(entry.kind, c.kind);
+    EXPECT_EQ(entry.path, c.path);
+  }
+}
+
+TEST_F(UninstallLog, EntriesEndUpInTheDestinationWithCrLf) {
+  start();
+  EXPECT_EQ(ulog_printf("Copied %s", "C:\\GAMES\\X\\a.dat"), 23);
+  EXPECT_EQ(ulog_printf("AddedRegKey \\\\HKEY_LOCAL_MACHINE\\%s", "SOFTWARE\\Acme"), 46);
+  EXPECT_TRUE(fs::exists(host("C:\\uninst.log")));
+  EXPECT_EQ(ulog_close(), 1);
+  EXPECT_FALSE(ulog_is_open());
+  EXPECT_FALSE(fs::exists(host("C:\\uninst.log")));
+  const std::vector<std::string> lines = crlf_lines(host("C:\\GAMES\\X\\uninst.log"));
+  ASSERT_EQ(lines.size(), 15U);
+  EXPECT_EQ(lines[0], "Quillvane Uninstaller Version 1.0 (Aug 20 1997)");
+  EXPECT_EQ(lines[6], "Program: Duskfen");
+  EXPECT_TRUE(std::regex_match(lines[7], std::regex(R"(Installed: \d\d/\d\d/\d\d at \d\d:\d\d:\d\d\.)")))
+      << lines[7];
+  EXPECT_EQ(std::vector<std::string>(lines.begin() + 9, lines.end()),
+            (std::vector<std::string>{"-- Log Begin --", "MadeDir C:\\GAMES", "MadeDir C:\\GAMES\\X",
+                                      "Copied C:\\GAMES\\X\\a.dat",
+                                      "AddedRegKey \\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme", "-- Log End--"}));
+  // Without an open log an entry is only measured.
+  EXPECT_EQ(ulog_printf("MadeDir %s", "C:\\Y"), 12);
+}
+
+TEST_F(UninstallLog, FinalPathForEveryKindOfDestination) {
+  start();
+  const struct {
+    const char* destination;
+    const char* final_path;
+  } cases[] = {
+      {"C:\\GAMES\\X", "C:\\GAMES\\X\\uninst.log"},
+      {"C:\\GAMES\\X\\", "C:\\GAMES\\X\\uninst.log"},
+      {"C:\\", "C:\\uninst.log"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.destination);
+    ASSERT_EQ(ulog_open("T", c.destination), 1);
+    EXPECT_EQ(ulog_final_path(), c.final_path);
+    ulog_close();
+  }
+}
+
+TEST_F(UninstallLog, AnInstallationIntoTheRootOfCKeepsItsLogInPlace) {
+  start();
+  for (const char* root : {"C:\\", "c:\\"}) {
+    SCOPED_TRACE(root);
+    ASSERT_EQ(ulog_open("T", root), 1);
+    ulog_printf("Copied C:\\a.dat");
+    ulog_close();
+    EXPECT_EQ(log_entries(host("C:\\uninst.log")), std::vector<std::string>{"Copied C:\\a.dat"});
+  }
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(UninstallLog, AFailedMoveLeavesTheLogAtItsTemporaryPlace) {
+  start();
+  ASSERT_EQ(ulog_open("T", "C:\\NOWHERE\\X"), 1);
+  ulog_printf("Copied C:\\a.dat");
+  ulog_close();
+  EXPECT_EQ(messages(), std::vector<std::string>{"ErrMovingUninst C:\\NOWHERE\\X\\uninst.log"});
+  EXPECT_EQ(log_entries(host("C:\\uninst.log")), std::vector<std::string>{"Copied C:\\a.dat"});
+}
+
+TEST_F(UninstallLog, TwoInstallationsInARowEachWriteTheirOwnLog) {
+  start("C:\\FIRST");
+  ulog_printf("Copied C:\\FIRST\\one");
+  ulog_close();
+  ASSERT_EQ(ulog_open("T", "C:\\SECOND"), 1);
+  ASSERT_EQ(make_directory("C:\\SECOND"), 1);
+  ulog_close();
+  EXPECT_EQ(log_entries(host("C:\\FIRST\\uninst.log")),
+            (std::vector<std::string>{"MadeDir C:\\FIRST", "Copied C:\\FIRST\\one"}));
+  EXPECT_EQ(log_entries(host("C:\\SECOND\\uninst.log")), std::vector<std::string>{"MadeDir C:\\SECOND"});
+}
+
+TEST_F(UninstallLog, RollbackRemovesFilesThenDirectoriesNewestFirst) {
+  start();
+  ASSERT_EQ(make_directory("C:\\GAMES\\X\\DATA"), 1);
+  copied("C:\\GAMES\\X\\DATA\\a b.dat");
+  copied("C:\\GAMES\\X\\top.dat");
+  ulog_close();
+  EXPECT_EQ(rollback_from_log(), 0);
+  EXPECT_FALSE(fs::exists(host("C:\\GAMES")));
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(UninstallLog, RollbackOfADestinationEndingInABackslash) {
+  start("C:\\GAMES\\X\\");
+  copied("C:\\GAMES\\X\\a.dat");
+  ulog_close();
+  EXPECT_EQ(rollback_from_log(), 0);
+  EXPECT_FALSE(fs::exists(host("C:\\GAMES")));
+}
+
+TEST_F(UninstallLog, RollbackAfterACancelInTheFirstFileRemovesTheDirectories) {
+  prepare("d=DATA\nf=big.bin DATA\\big.bin\n", {{"big.bin", std::string(20000, 'b')}});
+  test_support::probe.escape_at = 1;
+  transfer_files();
+  ASSERT_EQ(installer.screen_result, SCREEN_QUIT);
+  ulog_close();
+  EXPECT_EQ(
+      log_entries(host("C:\\GAMES\\X\\uninst.log")),
+      (std::vector<std::string>{"MadeDir C:\\GAMES", "MadeDir C:\\GAMES\\X", "MadeDir C:\\GAMES\\X\\DATA"}));
+  EXPECT_EQ(rollback_from_log(), 0);
+  EXPECT_FALSE(fs::exists(host("C:\\GAMES")));
+}
+
+// Lines that this installation did not write (a damaged, edited or older
+// log) are never acted on.
+TEST_F(UninstallLog, RollbackTouchesNothingTheInstallationDidNotLog) {
+  write_host_file(host("C:\\keep.txt"), "keep");
+  write_host_file(host("C:\\OLD\\older.dat"), "older");
+  start();
+  copied("C:\\GAMES\\X\\mine.dat");
+  ulog_close();
+  const std::string log = host("C:\\GAMES\\X\\uninst.log");
+  std::string text = read_host_file(log);
+  text.insert(text.find("-- Log End--"),
+              "Copied C:\\keep.txt\r\nMadeDir C:\\OLD\r\nCopied C:\\OLD\\older.dat\r\n"
+              "\x01\x02 garbage\r\nCopied\r\n" +
+                  std::string(700, 'C') + " C:\\keep.txt\r\nCopied C:\\GAMES\\X\\mine.dat");
+  write_host_file(log, text);
+  EXPECT_EQ(rollback_from_log(), 0);
+  EXPECT_EQ(read_host_file(host("C:\\keep.txt")), "keep");
+  EXPECT_EQ(read_host_file(host("C:\\OLD\\older.dat")), "older");
+  EXPECT_FALSE(fs::exists(host("C:\\GAMES")));
+}
+
+TEST_F(UninstallLog, RollbackWithoutALogSaysSoAndUndoesNothing) {
+  start();
+  copied("C:\\GAMES\\X\\a.dat");
+  ulog_close();
+  fs::remove(host("C:\\GAMES\\X\\uninst.log"));
+  EXPECT_EQ(rollback_from_log(), 0);
+  EXPECT_EQ(messages(), std::vector<std::string>{"ErrFindUninstLog C:\\GAMES\\X\\uninst.log"});
+  EXPECT_TRUE(fs::exists(host("C:\\GAMES\\X\\a.dat")));
+}
+
+TEST_F(UninstallLog, WhatCannotBeRemovedIsCountedAndReported) {
+  start();
+  copied("C:\\GAMES\\X\\a.dat");
+  ulog_close();
+  write_host_file(host("C:\\GAMES\\X\\theirs.dat"), "not ours"); // keeps X from being removed
+  EXPECT_EQ(rollback_from_log(), 2);                             // X, and so GAMES
+  EXPECT_EQ(messages(), std::vector<std::string>{"ErrDeinstall"});
+  EXPECT_FALSE(fs::exists(host("C:\\GAMES\\X\\a.dat")));
+  EXPECT_EQ(read_host_file(host("C:\\GAMES\\X\\theirs.dat")), "not ours");
+  EXPECT_FALSE(fs::exists(host("C:\\GAMES\\X\\uninst.log")));
+}
+
+TEST_F(UninstallLog, RollbackPutsBackAFileTheTransferReplaced) {
+  write_host_file(host("C:\\GAMES\\X\\old.txt"), "previous");
+  prepare("f=a.dat old.txt\nf=big.bin\n", {{"a.dat", "new"}, {"big.bin", std::string(9000, 'b')}});
+  test_support::probe.escape_at = 3; // the second block of big.bin
+  transfer_files();
+  ulog_close();
+  EXPECT_EQ(read_host_file(host("C:\\GAMES\\X\\old.txt")), "new");
+  EXPECT_EQ(kept_files_count(), 1);
+  EXPECT_EQ(rollback_from_log(), 0);
+  EXPECT_EQ(read_host_file(host("C:\\GAMES\\X\\old.txt")), "previous");
+  EXPECT_EQ(test_support::host_tree(host("C:\\GAMES")).size(), 2U); // X and old.txt
+}
+
+TEST_F(UninstallLog, TheUninstallerIsCopiedIntoTheWindowsDirectory) {
+  std::string program = "MZ";
+  for (int i = 0; i < 5000; ++i) {
+    program += static_cast<char>(i * 7);
+  }
+  start("C:\\GAMES\\X", {{"QVUNINST.EXE", program}});
+  EXPECT_EQ(copy_uninstaller(), 1);
+  EXPECT_EQ(read_host_file(host("C:\\windows\\qvuninst.exe")), program);
+  EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(UninstallLog, UninstallerFailures) {
+  const struct {
+    std::map<std::string, std::string> members;
+    const char* message;
+  } cases[] = {
+      {{}, "ErrUninstOpen"},
+      {{{"QVUNINST.EXE", ""}}, "ErrUninstWrite"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    TearDown();
+    SetUp();
+    start("C:\\GAMES\\X", c.members);
+    EXPECT_EQ(copy_uninstaller(), 0);
+    EXPECT_EQ(messages(), std::vector<std::string>{c.message});
+    EXPECT_FALSE(fs::exists(host("C:\\windows\\qvuninst.exe")));
+  }
+}
+
+} // namespace
