@@ -97,33 +97,37 @@ std::vector<ValueAt> find_values(const RegHive& state, std::size_t node, std::st
   return found;
 }
 
-bool is_blank_line(const RegLine& line) {
-  return line.kind == RegLineKind::other && line.raw.find_first_not_of(" \t\r\n") == std::string::npos;
+bool is_blank_line(const RegFile& file, const RegLine& line) {
+  return line.kind == RegLineKind::other &&
+         regfile_raw(file, line).find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
 std::vector<RegLine>& last_lines(RegFile& file) {
   return file.blocks.empty() ? file.prelude : file.blocks.back().lines;
 }
 
-void end_with_newline(std::vector<RegLine>& lines) {
-  if (!lines.empty() && !lines.back().raw.empty() && lines.back().raw.back() != '\n')
-    lines.back().raw += '\n';
+// Gives the line a line feed when it is the file's last and had none.
+void end_with_newline(const RegFile& file, RegLine& line) {
+  std::string_view raw = regfile_raw(file, line);
+  if (!raw.empty() && raw.back() != '\n')
+    line = regfile_line(line.kind, std::string(raw) + "\n", line.value);
 }
 
 // Appends "[path] <now>" and "#time=" as a new block, set off by blank
 // lines as Wine sets off its keys; returns the key's node.
 std::size_t append_block(RegHive& state, std::string_view path) {
   std::vector<RegLine>& tail = last_lines(state.file);
-  end_with_newline(tail);
-  if (tail.empty() || !is_blank_line(tail.back()))
-    tail.push_back({RegLineKind::other, "\n", {}});
+  if (!tail.empty())
+    end_with_newline(state.file, tail.back());
+  if (tail.empty() || !is_blank_line(state.file, tail.back()))
+    tail.push_back(regfile_line(RegLineKind::other, "\n"));
   std::string header = regfile_format_key(path, static_cast<std::int64_t>(std::time(nullptr)));
   std::size_t split = header.find('\n') + 1;
   RegBlock block;
   block.path = std::string(path);
-  block.lines.push_back({RegLineKind::key, header.substr(0, split), {}});
-  block.lines.push_back({RegLineKind::option, header.substr(split), {}});
-  block.lines.push_back({RegLineKind::other, "\n", {}});
+  block.lines.push_back(regfile_line(RegLineKind::key, header.substr(0, split)));
+  block.lines.push_back(regfile_line(RegLineKind::option, header.substr(split)));
+  block.lines.push_back(regfile_line(RegLineKind::other, "\n"));
   state.file.blocks.push_back(std::move(block));
   return reg_hive_index_block(state, state.file.blocks.size() - 1);
 }
@@ -152,10 +156,9 @@ void insert_value(RegHive& state, std::size_t node, const RegValue& value) {
   std::size_t at = lines.size();
   while (at > 1 && lines[at - 1].kind == RegLineKind::other)
     --at;
-  if (lines[at - 1].raw.empty() || lines[at - 1].raw.back() != '\n')
-    lines[at - 1].raw += '\n';
+  end_with_newline(state.file, lines[at - 1]);
   lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(at),
-               RegLine{RegLineKind::value, regfile_format_value(value), value});
+               regfile_line(RegLineKind::value, regfile_format_value(value), value));
 }
 
 } // namespace
@@ -236,8 +239,8 @@ Error reg_set_string(const RegKey& key, std::string_view name, std::string_view 
     RegValue updated = regfile_string_value(line.value.name, owned_value);
     if (updated == line.value)
       return REG_HIVE_UNCHANGED;
-    line.raw = regfile_format_value(updated);
-    line.value = std::move(updated);
+    std::string text = regfile_format_value(updated);
+    line = regfile_line(RegLineKind::value, std::move(text), std::move(updated));
     return Error::none;
   });
 }

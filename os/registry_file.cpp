@@ -107,7 +107,7 @@ std::vector<std::uint8_t> utf16le_with_nul(std::u16string_view units) {
 }
 
 // Parses the part after "name=". Empty error on success.
-std::string parse_data(std::string_view s, RegValue& value) {
+std::string parse_data(std::string_view s, RegValue& value, std::u16string& units) {
   std::uint32_t number = 0;
   if (!s.empty() && s.front() == '"') {
     value.type = REG_TYPE_SZ;
@@ -148,7 +148,6 @@ std::string parse_data(std::string_view s, RegValue& value) {
     return "unknown value type";
   }
   std::size_t pos = 1;
-  std::u16string units;
   if (!reg_unescape(s, pos, '"', units))
     return "unterminated string";
   if (!only_blanks(s.substr(pos)))
@@ -157,8 +156,10 @@ std::string parse_data(std::string_view s, RegValue& value) {
   return {};
 }
 
-std::string parse_value(std::string_view s, RegValue& value) {
-  std::u16string name;
+// `scratch` is reused from line to line, sparing an allocation per value.
+std::string parse_value(std::string_view s, RegValue& value, std::u16string& scratch) {
+  std::u16string& name = scratch;
+  name.clear();
   if (s.front() == '@') {
     s.remove_prefix(1);
   } else {
@@ -171,12 +172,11 @@ std::string parse_value(std::string_view s, RegValue& value) {
   s = skip_blanks(s);
   if (!take_prefix(s, "="))
     return "'=' missing after the value name";
-  return parse_data(skip_blanks(s), value);
+  return parse_data(skip_blanks(s), value, scratch);
 }
 
-std::string parse_key_path(std::string_view s, std::string& path) {
+std::string parse_key_path(std::string_view s, std::string& path, std::u16string& units) {
   std::size_t pos = 1;
-  std::u16string units;
   if (!reg_unescape(s, pos, ']', units))
     return "unterminated key path";
   path.clear();
@@ -207,22 +207,27 @@ bool regfile_parse(std::string_view text, RegFile& out, std::string& error) {
   std::size_t pos = 0;
   int line_number = 0;
   Logical line;
+  std::u16string scratch;
   if (!next_logical(text, pos, line_number, line) || !line.text.starts_with(HEADER) ||
       !only_blanks(std::string_view(line.text).substr(HEADER.size()))) {
     error = "line 1: not a Wine registry file (\"WINE REGISTRY Version 2\" expected)";
     return false;
   }
-  out.prelude.push_back({RegLineKind::other, std::string(text.substr(0, pos)), {}});
+  out.text = std::string(text);
+  RegLine header;
+  header.size = pos;
+  out.prelude.push_back(std::move(header));
   while (next_logical(text, pos, line_number, line)) {
     RegLine entry;
-    entry.raw = std::string(text.substr(line.raw_begin, line.raw_end - line.raw_begin));
+    entry.begin = line.raw_begin;
+    entry.size = line.raw_end - line.raw_begin;
     std::string_view s = skip_blanks(line.text);
     std::string problem;
     if (s.empty() || s.front() == ';') {
       entry.kind = RegLineKind::other;
     } else if (s.front() == '[') {
       RegBlock block;
-      problem = parse_key_path(s, block.path);
+      problem = parse_key_path(s, block.path, scratch);
       if (problem.empty()) {
         entry.kind = RegLineKind::key;
         block.lines.push_back(std::move(entry));
@@ -235,7 +240,7 @@ bool regfile_parse(std::string_view text, RegFile& out, std::string& error) {
       if (out.blocks.empty())
         problem = "value outside a key";
       else
-        problem = parse_value(s, entry.value);
+        problem = parse_value(s, entry.value, scratch);
       entry.kind = RegLineKind::value;
     } else {
       problem = "unrecognised line";
@@ -249,20 +254,35 @@ bool regfile_parse(std::string_view text, RegFile& out, std::string& error) {
   return true;
 }
 
+std::string_view regfile_raw(const RegFile& file, const RegLine& line) {
+  if (line.own)
+    return line.own_text;
+  return std::string_view(file.text).substr(line.begin, line.size);
+}
+
+RegLine regfile_line(RegLineKind kind, std::string text, RegValue value) {
+  RegLine line;
+  line.kind = kind;
+  line.own = true;
+  line.own_text = std::move(text);
+  line.value = std::move(value);
+  return line;
+}
+
 std::string regfile_serialize(const RegFile& file) {
   std::size_t size = 0;
   for (const RegLine& line : file.prelude)
-    size += line.raw.size();
+    size += regfile_raw(file, line).size();
   for (const RegBlock& block : file.blocks)
     for (const RegLine& line : block.lines)
-      size += line.raw.size();
+      size += regfile_raw(file, line).size();
   std::string out;
   out.reserve(size);
   for (const RegLine& line : file.prelude)
-    out += line.raw;
+    out += regfile_raw(file, line);
   for (const RegBlock& block : file.blocks)
     for (const RegLine& line : block.lines)
-      out += line.raw;
+      out += regfile_raw(file, line);
   return out;
 }
 

@@ -17,6 +17,7 @@
 // breaks long hex data that way).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,11 +47,16 @@ struct RegValue {
 enum class RegLineKind { other, key, option, value };
 
 // One logical line: blank, comment or header text (other), the "[path]" line
-// of a key (key), "#time=", "#class=" or "#link" (option), or a value.
+// of a key (key), "#time=", "#class=" or "#link" (option), or a value. A
+// line read from the file is a span of the file's text; a line written
+// since holds its own text.
 struct RegLine {
   RegLineKind kind = RegLineKind::other;
-  std::string raw; // exactly as in the file, line feed(s) included
-  RegValue value;  // kind == value only
+  std::size_t begin = 0; // span in RegFile::text, line feed(s) included
+  std::size_t size = 0;
+  bool own = false;
+  std::string own_text;
+  RegValue value; // kind == value only
 };
 
 // A key block: its "[path]" line first, then everything up to the next one.
@@ -60,9 +66,15 @@ struct RegBlock {
 };
 
 struct RegFile {
+  std::string text;             // as read
   std::vector<RegLine> prelude; // header, comments and #arch before the first key
   std::vector<RegBlock> blocks;
 };
+
+// The bytes of a line as they will be written.
+std::string_view regfile_raw(const RegFile& file, const RegLine& line);
+// A line of our own.
+RegLine regfile_line(RegLineKind kind, std::string text, RegValue value = {});
 
 // Parses a whole file. False with `error` ("line 12: ...") when the text is
 // not a registry file Wine could have written: no header, an unterminated

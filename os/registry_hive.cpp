@@ -54,17 +54,50 @@ Error succeed() {
   return Error::none;
 }
 
+// The index entry of a child: its parent's number and its name folded to
+// lower case.
+std::string child_key(std::size_t parent, std::string_view name) {
+  std::string key = std::to_string(parent);
+  key += '\\';
+  for (char c : name)
+    key += ascii_lower(c);
+  return key;
+}
+
 std::size_t add_child(RegHive& state, std::size_t node, std::string_view name) {
   state.nodes.push_back(RegKeyNode{std::string(name), node, {}, {}});
   std::size_t child = state.nodes.size() - 1;
   state.nodes[node].children.push_back(child);
+  state.child_index.emplace(child_key(node, name), child);
   return child;
+}
+
+// Files block number `block` under its key. `chain` holds the nodes of the
+// path filed last: the parts this path shares with it are not looked up
+// again (Wine writes keys sorted, so neighbours share most of their path).
+std::size_t file_block(RegHive& state, std::size_t block, std::vector<std::size_t>& chain) {
+  std::vector<std::string_view> parts = regfile_split_path(state.file.blocks[block].path);
+  std::size_t shared = 0;
+  while (shared < parts.size() && shared < chain.size() &&
+         reg_same_name(state.nodes[chain[shared]].name, parts[shared]))
+    ++shared;
+  chain.resize(shared);
+  std::size_t node = shared ? chain.back() : 0;
+  for (std::size_t i = shared; i < parts.size(); ++i) {
+    std::optional<std::size_t> child = reg_hive_child(state, node, parts[i]);
+    node = child ? *child : add_child(state, node, parts[i]);
+    chain.push_back(node);
+  }
+  state.nodes[node].blocks.push_back(block);
+  return node;
 }
 
 void build_index(RegHive& state) {
   state.nodes.assign(1, RegKeyNode{});
+  state.child_index.clear();
+  std::vector<std::size_t> chain;
   for (std::size_t i = 0; i < state.file.blocks.size(); ++i)
-    reg_hive_index_block(state, i);
+    file_block(state, i, chain);
 }
 
 std::optional<RegFileStamp> stat_file(const std::string& path, int& host_errno) {
@@ -189,20 +222,15 @@ bool reg_same_name(std::string_view a, std::string_view b) {
 }
 
 std::optional<std::size_t> reg_hive_child(const RegHive& state, std::size_t node, std::string_view name) {
-  for (std::size_t child : state.nodes[node].children)
-    if (reg_same_name(state.nodes[child].name, name))
-      return child;
-  return std::nullopt;
+  auto found = state.child_index.find(child_key(node, name));
+  if (found == state.child_index.end())
+    return std::nullopt;
+  return found->second;
 }
 
 std::size_t reg_hive_index_block(RegHive& state, std::size_t block) {
-  std::size_t node = 0;
-  for (std::string_view part : regfile_split_path(state.file.blocks[block].path)) {
-    std::optional<std::size_t> child = reg_hive_child(state, node, part);
-    node = child ? *child : add_child(state, node, part);
-  }
-  state.nodes[node].blocks.push_back(block);
-  return node;
+  std::vector<std::size_t> chain;
+  return file_block(state, block, chain);
 }
 
 RegHive* reg_hive_load(Hive hive) {

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <sys/types.h>
@@ -46,6 +47,8 @@ struct RegHive {
   RegFileStamp stamp;
   RegFile file;
   std::vector<RegKeyNode> nodes; // nodes[0] is the hive's root
+  // "<parent node>\\<lower-case name>" -> node, for lookups by name.
+  std::unordered_map<std::string, std::size_t> child_index;
 };
 
 // Key and value names compare without regard to ASCII case.

@@ -103,7 +103,7 @@ TEST(RegistryFile, KeepsEveryByteAndDecodesEveryValueForm) {
         // Every line Wine wrote comes out of our formatter the same, except
         // hex(2), which Wine itself writes as str(2) when it is terminated.
         if (line.value.name != "Wide") {
-          EXPECT_EQ(os::regfile_format_value(line.value), line.raw);
+          EXPECT_EQ(os::regfile_format_value(line.value), os::regfile_raw(file, line));
         }
       }
   EXPECT_EQ(values, expected);
