@@ -101,14 +101,13 @@ void report_spawn_failure(int error_number, const std::string& program) {
 } // namespace
 
 int expand_os_macro(std::span<char> destination, std::string_view source) {
+  // The text is expanded on the side, so only its final length has to fit.
   std::string text(source);
-  bool fits = text.size() < destination.size();
-  for (std::size_t at = text.find(os_macro); fits && at != std::string::npos;
+  for (std::size_t at = text.find(os_macro); at != std::string::npos;
        at = text.find(os_macro, at + os_word.size())) {
     text.replace(at, os_macro.size(), os_word);
-    fits = text.size() < destination.size();
   }
-  if (!fits) {
+  if (text.size() >= destination.size()) {
     copy_bounded(destination, "");
     install_message("Buffer too small, expanding macro '%.*s'!\n", static_cast<int>(source.size()),
                     source.data());

@@ -23,7 +23,7 @@
 inline constexpr std::size_t MACRO_BUFFER_SIZE = 260;
 
 // Copies `source` into `destination` with every "%os%" replaced by "WIN".
-// When the text and its NUL do not fit, shows "Buffer too small, expanding
+// When the expanded text and its NUL do not fit, shows "Buffer too small, expanding
 // macro '%s'!" with the source, leaves `destination` empty and returns 0.
 int expand_os_macro(std::span<char> destination, std::string_view source);
 
