@@ -33,6 +33,7 @@ constexpr std::uint8_t SORT_MY_COMPUTER = 0x50;
 constexpr std::size_t DRIVE_ITEM_SIZE = 0x19;
 constexpr std::size_t FILE_ITEM_NAME_OFFSET = 14;
 
+constexpr std::uint32_t LINK_FORCE_NO_LINK_INFO = 0x100;
 constexpr std::uint32_t LINK_INFO_HEADER_SIZE = 0x1C;
 constexpr std::uint32_t LINK_INFO_UNICODE_HEADER_SIZE = 0x24;
 constexpr std::uint32_t LINK_INFO_VOLUME_AND_PATH = 0x1;
@@ -738,6 +739,10 @@ bool shell_link_parse(std::span<const std::uint8_t> bytes, ShellLink& out) {
   }
   if (!parse_extra_data(r, pos)) {
     return false;
+  }
+  // ForceNoLinkInfo: the block is there but is not to be used.
+  if ((link.flags & LINK_FORCE_NO_LINK_INFO) != 0) {
+    info_target.clear();
   }
   link.target = info_target.empty() ? link.id_list_path : info_target;
   out = std::move(link);

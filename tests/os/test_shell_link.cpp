@@ -219,6 +219,12 @@ TEST_F(ShellLinkTest, IdListCarriesShortNames) {
   EXPECT_EQ(back.target_data.attributes, 0u);
   EXPECT_EQ(back.target_data.size, 0u);
   EXPECT_EQ(back.target_data.write_time, 0u);
+
+  // With ForceNoLinkInfo the LinkInfo is skipped and the ID list names the target.
+  std::vector<std::uint8_t> bytes = encode(link);
+  bytes.at(0x15) |= 0x01;
+  ASSERT_TRUE(os::shell_link_parse(bytes, back));
+  EXPECT_EQ(back.target, "C:\\PROGRA~1\\MYGAME~1\\README~1.HTM");
 }
 
 TEST(ShellLinkShortName, EightThreeNamesAndTheTildeForm) {
