@@ -20,8 +20,9 @@ namespace os {
 inline constexpr std::size_t MAX_PATH_LEN = 260;
 
 // "C:\A\..\B" -> "C:\B": absolute, with ".", ".." and doubled separators
-// removed, the drive letter upper-cased. nullopt (and last error) for an
-// empty, too long or malformed path.
+// removed, the drive letter upper-cased. There is one current directory, not
+// one per drive: "C:x" is relative to it when it is on C:, else to C:\.
+// nullopt (and last error) for an empty, too long or malformed path.
 std::optional<std::string> path_full(std::string_view win_path);
 
 // Host path of a Windows path. nullopt with Error::path_not_found when the

@@ -138,6 +138,17 @@ TEST_F(FileTest, TextPositionsAreDiskOffsets) {
   EXPECT_EQ(os::file_seek(*file, -20, os::SeekFrom::current), -1);
   EXPECT_EQ(os::last_error(), os::Error::invalid_parameter);
   EXPECT_EQ(os::file_close(file), 0);
+
+  // A lone CR makes the reader look one byte ahead; positions stay exact.
+  write_host_file(host("cr.txt"), "x\ry");
+  file = os::file_open("C:\\cr.txt", "r");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(os::file_getc(*file), 'x');
+  EXPECT_EQ(os::file_getc(*file), '\r');
+  EXPECT_EQ(os::file_tell(*file), 2);
+  ASSERT_EQ(os::file_seek(*file, 0, os::SeekFrom::current), 0);
+  EXPECT_EQ(os::file_getc(*file), 'y');
+  EXPECT_EQ(os::file_close(file), 0);
 }
 
 TEST_F(FileTest, ReadingAndWritingOneStreamInTurn) {
