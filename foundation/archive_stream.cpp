@@ -35,8 +35,9 @@ bool seek_archive(const ArchiveFile& f, std::uint64_t position) {
 }
 
 // Loads the chunk at the stream's position, which must hold `expected`
-// member bytes. A chunk that holds any other amount is damaged: taking it
-// would shift every later byte or overrun the buffer.
+// member bytes. A chunk that holds fewer is damaged, and a raw chunk of any
+// other length too: taking it would shift every later byte or overrun the
+// buffer.
 bool load_chunk(ArchiveFile& f, std::uint32_t expected) {
   os::File& file = archive_of(f);
   std::uint8_t header[2];
@@ -47,7 +48,9 @@ bool load_chunk(ArchiveFile& f, std::uint32_t expected) {
   if (h & ARC_CHUNK_RAW) {
     if (length != expected || os::file_read(f.buffer, 1, length, file) != length)
       return false;
-  } else if (lzss_unpack(file, f.buffer, length, ARC_CHUNK_SIZE) != expected) {
+  } else if (lzss_unpack(file, f.buffer, length, expected) != expected) {
+    // Bytes a packed chunk makes beyond its share are never read, exactly
+    // as when reading the member whole.
     return false;
   }
   f.position += 2 + length;
