@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -402,6 +403,14 @@ TEST_F(ShellLinkTest, SaveFailuresLeaveNoFile) {
   link.target = "C:\\" + std::string(300, 'a');
   EXPECT_EQ(os::shell_link_save(link, "C:\\Game.lnk"), -1);
   EXPECT_FALSE(os::path_exists("C:\\Game.lnk"));
+  // A disk that takes no bytes: the failure is reported and no damaged link stays behind.
+  test_support::make_host_dirs(prefix.host_dir() + "/full");
+  ASSERT_EQ(symlink("/dev/full", (prefix.host_dir() + "/full/Game.lnk").c_str()), 0);
+  prefix.map_drive('F', prefix.host_dir() + "/full");
+  link = full_link();
+  EXPECT_EQ(os::shell_link_save(link, "F:\\Game.lnk"), -1);
+  EXPECT_EQ(os::last_error(), os::Error::disk_full) << os::last_error_text();
+  EXPECT_FALSE(os::path_exists("F:\\Game.lnk"));
   os::ShellLink out;
   EXPECT_FALSE(os::shell_link_load("C:\\Missing.lnk", out));
   EXPECT_EQ(os::last_error(), os::Error::file_not_found);
