@@ -272,10 +272,32 @@ int launch(std::string_view name, const std::vector<std::string>& args, bool sea
   return start(program, *argv, host_cwd, out);
 }
 
+// A quote that opens a quoted part which never closes; an escaped quote
+// (an odd number of backslashes before it) opens nothing.
+bool unbalanced_quote(std::string_view command_line) {
+  bool quoted = false;
+  std::size_t backslashes = 0;
+  for (const char c : command_line) {
+    if (c == '"' && backslashes % 2 == 0) {
+      quoted = !quoted;
+    }
+    backslashes = c == '\\' ? backslashes + 1 : 0;
+  }
+  return quoted;
+}
+
 } // namespace
 
 int process_create(std::string_view command_line, std::string_view working_dir, Process& out) {
   out = Process{};
+  // The runtime would let an unclosed quote swallow the rest of the line into
+  // one argument; a command line like that is a mistake in whatever built it,
+  // so it is refused rather than started with arguments nobody meant.
+  if (unbalanced_quote(command_line)) {
+    set_last_error(Error::invalid_parameter, Errno::invalid,
+                   "unbalanced quote in command line: " + std::string(command_line));
+    return -1;
+  }
   // CreateProcess takes the program name after any leading blanks.
   const std::size_t first = command_line.find_first_not_of(" \t");
   const std::vector<std::string> args =

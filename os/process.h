@@ -11,7 +11,8 @@ namespace os {
 // Splits a command line as the Microsoft C runtime does for main(): blanks
 // and tabs separate arguments, double quotes group, 2n backslashes before a
 // quote give n backslashes and toggle quoting, 2n+1 give n and a literal
-// quote, other backslashes are literal. An unbalanced quote runs to the end.
+// quote, other backslashes are literal. An unbalanced quote runs to the end
+// (process_create refuses such a command line).
 // As in the runtime of the 1990s, a doubled quote inside quotes gives one
 // literal quote and ends the quoted part; the program name (first word) is
 // read without backslash rules (to the next quote, or to the first blank).
@@ -34,7 +35,8 @@ struct Process {
 // (PE) program through `wine` when it is installed. `working_dir` (a Windows
 // path) is the child's current directory; empty means the caller's. A
 // missing program fails with Error::file_not_found, anything that cannot be
-// started with Error::bad_exe_format. Returns 0 or -1 with the last error.
+// started with Error::bad_exe_format, a command line with an unclosed quote
+// with Error::invalid_parameter. Returns 0 or -1 with the last error.
 int process_create(std::string_view command_line, std::string_view working_dir, Process& out);
 
 // WaitForSingleObject(INFINITE) followed by GetExitCodeProcess. A child

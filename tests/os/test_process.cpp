@@ -169,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"missing_interpreter", "tools/lost.exe", "#!/nonexistent/sh\n", 0755,
                     "C:\\tools\\lost.exe", "", os::Error::file_not_found},
         FailureCase{"missing_working_dir", nullptr, "", 0, "C:\\tools\\echo.exe", "C:\\absent",
-                    os::Error::path_not_found}),
+                    os::Error::path_not_found},
+        FailureCase{"unclosed_quote", "tools/run.exe", "#!/bin/sh\nexit 0\n", 0755,
+                    "C:\\tools\\run.exe \"open ended", "", os::Error::invalid_parameter}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Process, WindowsProgramNeedsWine) {

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# The demo: installs what is missing, builds the suite and the sample disc,
+# makes a fresh Wine prefix under build/demo-prefix with the disc as drive D:
+# (a CD-ROM), installs the game from it unattended, and shows where
+# everything went. Running it again starts over with a fresh prefix.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/deps.sh
+scripts/build.sh build
+
+bin=$root/build/bin
+disc=$root/build/disc
+export WINEPREFIX=$root/build/demo-prefix
+rm -rf "$WINEPREFIX"
+
+echo "== The machine"
+"$bin/winprefix" drive d "$disc" cdrom >/dev/null
+"$bin/winprefix" info
+
+echo
+echo "== Installing the sample disc from D: (grinstall -silent)"
+status=0
+(cd "$disc" && ./grinstall.exe -silent "$@") || status=$?
+if [ "$status" -ne 0 ]; then
+  echo "grinstall ended with status $status"
+  exit "$status"
+fi
+
+app_key='Software\Microsoft\Windows\CurrentVersion\App Paths\game.exe'
+game=$("$bin/winprefix" query HKLM "$app_key" "")
+dest=${game%\\*}
+echo
+echo "== Where everything went"
+echo "Game program (HKLM\\$app_key): $game"
+echo "Uninstall entry:"
+"$bin/winprefix" query HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Duskfen' | sed 's/^/  /'
+programs=$("$bin/winprefix" query HKCU 'Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' Programs)
+echo "Shortcuts in $programs\\Quillvane\\Duskfen:"
+# Host paths of the Windows paths above, through the prefix's drive C:.
+host() { local p=${1#[Cc]:}; printf '%s/drive_c%s' "$WINEPREFIX" "${p//\\//}"; }
+for link in "$(host "$programs")"/Quillvane/Duskfen/*.lnk; do
+  echo "  $(basename "$link"):"
+  "$bin/winprefix" link "C:${link#"$WINEPREFIX"/drive_c}" | sed 's/^/    /'
+done
+echo "Installed files in $dest ($(host "$dest")):"
+(cd "$(host "$dest")" && find . -type f | sort | sed 's/^\.\//  /')
+echo "Uninstaller: C:\\windows\\qvuninst.exe ($(host 'C:\windows')/qvuninst.exe)"
+echo
+echo "== $dest\\duskfen.cfg, written by cfgwriter.exe"
+tr -d '\r' <"$(host "$dest")/duskfen.cfg" | sed 's/^/  /'
+echo
+echo "== The game, started in $dest"
+(cd "$(host "$dest")" && ./game.exe) | sed 's/^/  /'
