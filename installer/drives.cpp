@@ -88,7 +88,8 @@ int build_drive_lists() {
               static_cast<unsigned long>(slot.free_bytes));
   }
   const char* entry_format = strings_get("DriveListEntry");
-  for (std::size_t t = 0; t < type_drives.size(); ++t) {
+  const auto types = static_cast<std::size_t>(std::clamp(install_type_count, 0, INSTALL_TYPE_SLOTS));
+  for (std::size_t t = 0; t < types; ++t) {
     TypeDrives& list = type_drives[t];
     for (int i = 0; i < drive_count; ++i) {
       const DriveSlot& slot = drive_table[static_cast<std::size_t>(i)];

@@ -47,7 +47,8 @@ protected:
     drive_set_free_probe(scripted_free_bytes);
   }
   // Install types with these declared sizes, and the drive lists built.
-  void types(const std::vector<std::int64_t>& sizes, const std::string& strings = test_support::TRANSFER_STRINGS) {
+  void types(const std::vector<std::int64_t>& sizes,
+             const std::string& strings = test_support::TRANSFER_STRINGS) {
     std::string names;
     std::map<std::string, std::string> members;
     std::string sections;
@@ -76,18 +77,19 @@ protected:
   void map_drive(char letter) {
     const std::string dir = prefix() + "/../drive_" + std::string(1, letter);
     fs::create_directories(dir);
-    fs::create_symlink(dir, prefix() + "/dosdevices/" + std::string(1, static_cast<char>(letter - 'A' + 'a')) + ":");
+    fs::create_symlink(dir, prefix() + "/dosdevices/" +
+                                std::string(1, static_cast<char>(letter - 'A' + 'a')) + ":");
   }
 };
 
 TEST_F(Drives, EachTypeIsOfferedTheDrivesWithRoomForItAndThirteenPercent) {
-  free_space = {{drive('A'), 900000000},        {drive('B'), 900000000}, {drive('C'), 113000000},
-                {drive('D'), 112999999},        {drive('E'), 0},         {drive('G'), 524288000},
+  free_space = {{drive('A'), 900000000},  {drive('B'), 900000000}, {drive('C'), 113000000},
+                {drive('D'), 112999999},  {drive('E'), 0},         {drive('G'), 524288000},
                 {drive('H'), 0xFFFFFFFFU}};
   types({100000000, 0, 600000000});
   EXPECT_EQ(texts(0), (std::vector<std::string>{"C: 113 MB free", "G: 524 MB free", "H: 4294 MB free"}));
-  EXPECT_EQ(texts(1),
-            (std::vector<std::string>{"C: 113 MB free", "D: 112 MB free", "G: 524 MB free", "H: 4294 MB free"}));
+  EXPECT_EQ(texts(1), (std::vector<std::string>{"C: 113 MB free", "D: 112 MB free", "G: 524 MB free",
+                                                "H: 4294 MB free"}));
   EXPECT_EQ(texts(2), std::vector<std::string>{"H: 4294 MB free"});
   EXPECT_TRUE(texts(3).empty()); // an unused slot
   EXPECT_TRUE(texts(-1).empty());
@@ -141,21 +143,19 @@ TEST_F(Drives, NextComposesTheDestinationFromTheDriveAndTheText) {
       {"E:\\GAMES", 0, 2, "E:\\GAMES", ""}, // the typed drive wins over the selected row
       {"\\GAMES", 1, 2, "E:\\GAMES", ""},
       {"e:\\x", 0, 2, "", "Drive e is too small"},
-      {"e:\\x", 0, 2, "", "Drive e is too small"}, // F: is mapped as e? no: checked afresh below
+      {"F:\\x", 0, 2, "", "Drive F is too small"},
       {"Q:\\x", 0, 2, "", "No such drive"},
       {"E:\\x", 0, 0, "", "No drive has room"},
       {"\\x", 2, 2, "", "No drive has room"},
       {long_text, 0, 2, "", "No such drive"},
-      {"\\" + long_text.substr(1), 0, 2, "", "No such drive"},
+      {"\\" + long_text, 0, 2, "", "No such drive"},
+      {"\\" + long_text.substr(1), 0, 2, "D:\\" + long_text.substr(1), ""}, // exactly 259 characters
   };
-  free_space[drive('E')] = 200000000;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    if (c.message == "Drive e is too small") {
-      free_space[drive('E')] = 112999999;
-    } else {
-      free_space[drive('E')] = 200000000;
-    }
+    // E: is too small only for the case that says so, so that pressing
+    // Next again after a refusal composes the destination afresh.
+    free_space[drive('E')] = c.message == "Drive e is too small" ? 112999999 : 200000000;
     installer.dest_dir = "unchanged";
     installer.screen_result = SCREEN_RUNNING;
     test_support::probe.shown.clear();
@@ -163,7 +163,8 @@ TEST_F(Drives, NextComposesTheDestinationFromTheDriveAndTheText) {
     EXPECT_EQ(accepted, c.dest.empty() ? 0 : 1);
     EXPECT_EQ(installer.dest_dir, c.dest.empty() ? "unchanged" : c.dest);
     EXPECT_EQ(installer.screen_result, c.dest.empty() ? SCREEN_RUNNING : SCREEN_GO_ON);
-    EXPECT_EQ(messages(), c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
+    EXPECT_EQ(messages(),
+              c.message.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.message});
     if (!c.dest.empty()) {
       EXPECT_TRUE(ulog_is_open());
       EXPECT_EQ(ulog_final_path(), c.dest + "\\uninst.log");
