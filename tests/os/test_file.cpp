@@ -231,6 +231,12 @@ TEST_F(FileTest, FullDiskIsReported) {
   EXPECT_EQ(os::file_close(file), -1);
   EXPECT_EQ(os::last_error(), os::Error::disk_full);
   EXPECT_EQ(os::last_errno(), os::Errno::no_space);
+
+  // A copy that runs out of space leaves no partial target behind.
+  write_host_file(host("src.bin"), "data");
+  EXPECT_EQ(os::file_copy("C:\\src.bin", "C:\\full.bin", false), -1);
+  EXPECT_EQ(os::last_error(), os::Error::disk_full);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(host("full.bin"))));
 }
 
 TEST_F(FileTest, CopyKeepsBytesAndTime) {
