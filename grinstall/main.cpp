@@ -1,0 +1,113 @@
+// grinstall: the disc's installer. The start-up guards against a second
+// copy, checks the Windows version, builds the argument list from the
+// command line and runs the installer with the program's full path first.
+//
+// This build has no full-screen display: it installs unattended with
+// -silent (unattended.h), and without it says so. Exit status: 0 installed
+// (or a start-up refusal of the full-screen program, which ends quietly
+// with 0 as Windows programs of its kind do), 1 refused or failed,
+// 2 cancelled.
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "grinstall/arg_list.h"
+#include "grinstall/unattended.h"
+#include "grinstall/unattended_options.h"
+#include "installer/main.h"
+#include "os/error.h"
+#include "os/machine.h"
+#include "os/message_box.h"
+#include "os/mutex.h"
+#include "os/path.h"
+#include "os/version.h"
+
+namespace {
+
+constexpr const char* STARTUP_MUTEX_NAME = "KRT95MUTEX";
+constexpr int REFUSED_QUIETLY = 0;
+
+constexpr const char* NO_FULL_SCREEN_TEXT =
+    "The full-screen installer is not part of this build.\n"
+    "Run grinstall.exe -silent to install without screens (grinstall.exe -h lists the options).";
+
+// Windows 95 and Windows NT 4.0 or later. A version that cannot be read
+// lets the program run.
+bool os_version_check() {
+  os::VersionInfo version;
+  if (!os::version_get(version)) {
+    return true;
+  }
+  const bool too_old =
+      version.platform == os::Platform::win32s || (version.platform == os::Platform::nt && version.major < 4);
+  if (too_old) {
+    os::message_box("This program requires Windows 95 or Windows NT version 4.0 or greater.",
+                    "Wrong Windows Version", os::BOX_ICONERROR);
+  }
+  return !too_old;
+}
+
+// A crash ends the program, but not before the console is left tidy; the
+// signal then takes its usual course (core dump, status).
+extern "C" void fatal_signal_handler(int signal_number) {
+  unattended_emergency_stop();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void install_fatal_signal_handler() {
+  for (const int signal_number : {SIGABRT, SIGILL, SIGSEGV}) {
+    std::signal(signal_number, fatal_signal_handler);
+  }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args =
+      arg_list_build(os::program_path(), command_line_from_argv(argc, argv));
+  const UnattendedOptions options = unattended_options_parse(args);
+  // A script must not read a refusal as success: an unattended run that
+  // cannot start says why and fails.
+  const int refused = options.silent && !options.help ? UNATTENDED_FAILED : REFUSED_QUIETLY;
+
+  if (os::machine_start() != 0) {
+    std::fprintf(stderr, "grinstall: the Windows machine cannot be used: %s\n",
+                 os::last_error_text().c_str());
+    return UNATTENDED_FAILED;
+  }
+  os::Mutex startup_mutex;
+  if (os::mutex_create(STARTUP_MUTEX_NAME, startup_mutex) != 0 || startup_mutex.already_exists) {
+    os::mutex_close(startup_mutex);
+    if (refused != REFUSED_QUIETLY) {
+      std::fprintf(stderr, "grinstall: another copy of the installer is running.\n");
+    }
+    return refused;
+  }
+  if (!os_version_check()) {
+    os::mutex_close(startup_mutex);
+    return refused;
+  }
+  install_fatal_signal_handler();
+
+  if (options.help) {
+    std::fputs(unattended_help_text(), stdout);
+    std::vector<const char*> installer_argv;
+    for (const std::string& arg : args) {
+      installer_argv.push_back(arg.c_str());
+    }
+    installer_main(static_cast<int>(installer_argv.size()), installer_argv.data());
+    os::mutex_close(startup_mutex);
+    return 0;
+  }
+  if (!options.silent) {
+    os::message_box(NO_FULL_SCREEN_TEXT, "grinstall", os::BOX_ICONERROR);
+    os::mutex_close(startup_mutex);
+    return UNATTENDED_FAILED;
+  }
+  const UnattendedStatus status = unattended_run(options, args, startup_mutex);
+  os::mutex_close(startup_mutex);
+  return status;
+}

@@ -1,0 +1,344 @@
+#include "grinstall/unattended.h"
+
+#include <unistd.h>
+
+#include <array>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
+
+#include "installer/drives.h"
+#include "installer/front_end.h"
+#include "installer/install_types.h"
+#include "installer/main.h"
+#include "installer/registry_entries.h"
+#include "installer/settings.h"
+#include "installer/shortcuts.h"
+#include "installer/state.h"
+#include "installer/text_format.h"
+#include "installer/transfer.h"
+#include "installer/uninstall_log.h"
+
+namespace {
+
+constexpr int BAR_WIDTH = 40;
+// Without a terminal the bar is written as a line at every step of this
+// many per cent, so that a log of the run stays short.
+constexpr int LINE_STEP_PERCENT = 10;
+
+volatile std::sig_atomic_t cancel_requested = 0;
+volatile std::sig_atomic_t progress_line_open = 0;
+
+struct Run {
+  const UnattendedOptions* options = nullptr;
+  os::Mutex* startup_mutex = nullptr;
+  os::Mutex title_mutex;
+  bool second_instance = false;
+  bool cancelled = false;
+  int failures = 0; // messages shown: every one reports something that went wrong
+  bool terminal = false;
+  bool progress = false;
+  int shown_percent = -1;
+  bool cursor_hidden = false;
+};
+
+Run run;
+
+// --- The front end -------------------------------------------------------
+
+void end_progress_line() {
+  if (progress_line_open) {
+    std::fputc('\n', stderr);
+    progress_line_open = 0;
+  }
+}
+
+void show_message(const BoxPlace&, const char* text) {
+  end_progress_line();
+  const std::string_view shown(text);
+  std::fprintf(stderr, "%s%s", text, shown.ends_with('\n') ? "" : "\n");
+  ++run.failures;
+}
+
+// Only an interrupt presses Escape, and an interrupt means yes.
+bool ask_yes_no(const BoxPlace&, const char* question) {
+  end_progress_line();
+  const bool yes = cancel_requested != 0;
+  std::fprintf(stderr, "%s %s\n", question, yes ? "Yes: interrupted." : "No.");
+  return yes;
+}
+
+void draw_progress(int percent) {
+  if (run.terminal) {
+    std::array<char, BAR_WIDTH + 1> bar{};
+    const int full = percent * BAR_WIDTH / 100;
+    for (int i = 0; i < BAR_WIDTH; ++i) {
+      bar[static_cast<std::size_t>(i)] = i < full ? '#' : '.';
+    }
+    std::fprintf(stderr, "\rInstalling [%s] %3d%%", bar.data(), percent);
+    progress_line_open = 1;
+    return;
+  }
+  if (run.shown_percent < 0 || percent / LINE_STEP_PERCENT != run.shown_percent / LINE_STEP_PERCENT) {
+    std::fprintf(stderr, "Installing: %3d%%\n", percent);
+  }
+}
+
+// The two images of the full-screen bar have no meaning here.
+bool progress_create(const char*, const char*) {
+  run.progress = true;
+  run.shown_percent = -1;
+  draw_progress(0);
+  run.shown_percent = 0;
+  return true;
+}
+
+void progress_set_range(double, double end) {
+  if (!run.progress) {
+    return;
+  }
+  const int percent = static_cast<int>(end * 100.0);
+  if (percent != run.shown_percent) {
+    draw_progress(percent);
+    run.shown_percent = percent;
+  }
+}
+
+void progress_destroy() {
+  run.progress = false;
+  end_progress_line();
+}
+
+int input_poll() {
+  return cancel_requested ? KEY_ESCAPE : -1;
+}
+
+bool cursor_is_hidden() {
+  return run.cursor_hidden;
+}
+void cursor_show() {
+  run.cursor_hidden = false;
+}
+void cursor_hide() {
+  run.cursor_hidden = true;
+}
+
+constexpr FrontEnd UNATTENDED_FRONT_END{
+    show_message,     ask_yes_no, progress_create,  progress_set_range,
+    progress_destroy, input_poll, cursor_is_hidden, cursor_show,
+    cursor_hide,      nullptr,    nullptr,
+};
+
+// --- The stages ----------------------------------------------------------
+
+void set_title(const char* program_name) {
+  if (program_name == nullptr || run.title_mutex.fd >= 0 || run.second_instance) {
+    return;
+  }
+  run.second_instance =
+      os::mutex_create(program_name, run.title_mutex) != 0 || run.title_mutex.already_exists;
+}
+
+// Where the full-screen installer takes over the display: from here on the
+// title mutex alone guards against a second copy.
+void display_start() {
+  os::mutex_close(*run.startup_mutex);
+  if (run.second_instance) {
+    std::fprintf(stderr, "%s\n", strings_get("ErrInitTwice"));
+    std::exit(UNATTENDED_FAILED);
+  }
+  front_end_install(UNATTENDED_FRONT_END);
+}
+
+void display_stop() {
+  end_progress_line();
+  os::mutex_close(run.title_mutex);
+}
+
+void screens_prepare() {
+  build_drive_lists();
+}
+
+void screens_release() {
+  free_drive_lists();
+}
+
+int type_index(std::string_view key) {
+  if (key.empty()) {
+    return 0;
+  }
+  for (int i = 0; i < install_type_count; ++i) {
+    if (equal_ignoring_case(install_types[static_cast<std::size_t>(i)].key, key)) {
+      return i;
+    }
+  }
+  return -1;
+}
+
+void list_types() {
+  std::fprintf(stderr, "The install types are:\n");
+  for (int i = 0; i < install_type_count; ++i) {
+    const InstallType& type = install_types[static_cast<std::size_t>(i)];
+    std::fprintf(stderr, "  %-10s %s\n", type.key, type.full_name);
+  }
+}
+
+// The install panel's choice, made from the options: the type, the first
+// drive with room for it and the directory text, checked as Next checks
+// them.
+int choose() {
+  if (cancel_requested) {
+    run.cancelled = true;
+    return SCREEN_QUIT;
+  }
+  const UnattendedOptions& options = *run.options;
+  const int type = type_index(options.type_key);
+  if (type < 0) {
+    std::fprintf(stderr, "There is no install type \"%s\".\n", options.type_key.c_str());
+    list_types();
+    return SCREEN_QUIT;
+  }
+  const char* default_dir = settings_text("Install", "DefaultDirectory");
+  const std::string_view dir = options.dir ? std::string_view(*options.dir) : default_dir ? default_dir : "";
+  // An empty text would mean the root of the drive: never what a script
+  // that left its variable unset wants.
+  if (dir.empty()) {
+    std::fprintf(stderr, "No destination directory was given.\n");
+    return SCREEN_QUIT;
+  }
+  int drive_rows = 0;
+  drive_list_for_type(type, drive_rows);
+  const PanelChoice choice{type, drive_rows, 0, dir};
+  return choose_destination(choice) ? SCREEN_GO_ON : SCREEN_QUIT;
+}
+
+// The installing screen's steps.
+int install() {
+  installer.screen_result = SCREEN_RUNNING;
+  const InstallType& type = install_type_current();
+  std::fprintf(stderr, "Installing %s into %s\n", type.full_name, installer.dest_dir.c_str());
+  transfer_files();
+  if (installer.screen_result != SCREEN_QUIT) {
+    install_registry_entries();
+    create_start_menu_shortcuts();
+    copy_uninstaller();
+  }
+  if (installer.screen_result == SCREEN_RUNNING) {
+    installer.screen_result = SCREEN_GO_ON;
+  }
+  ulog_close();
+  if (installer.screen_result == SCREEN_QUIT) {
+    run.cancelled = true;
+    std::fprintf(stderr, "Cancelled: removing what was installed.\n");
+    rollback_from_log();
+  }
+  return installer.screen_result;
+}
+
+int finish() {
+  const char* message = settings_text("AllDone", "Message");
+  if (message != nullptr && message[0] != '\0') {
+    std::string text(message);
+    convert_line_breaks(text.data());
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+  return SCREEN_GO_ON;
+}
+
+constexpr InstallerStages UNATTENDED_STAGES{
+    set_title,       nullptr,         nullptr, display_start,
+    nullptr,         screens_prepare, nullptr, {choose, install, finish},
+    screens_release, display_stop,
+};
+
+extern "C" void on_interrupt(int) {
+  unattended_request_cancel();
+}
+
+// The interrupt handlers for the run's length.
+struct InterruptHandlers {
+  struct sigaction old_int {};
+  struct sigaction old_term {};
+  InterruptHandlers() {
+    struct sigaction action {};
+    action.sa_handler = on_interrupt;
+    sigemptyset(&action.sa_mask);
+    // Calls in progress go on: the copy looks at the request between blocks.
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGINT, &action, &old_int);
+    sigaction(SIGTERM, &action, &old_term);
+  }
+  ~InterruptHandlers() {
+    sigaction(SIGINT, &old_int, nullptr);
+    sigaction(SIGTERM, &old_term, nullptr);
+  }
+  InterruptHandlers(const InterruptHandlers&) = delete;
+  InterruptHandlers& operator=(const InterruptHandlers&) = delete;
+};
+
+// Messages of the End programs come after the window system has gone, from
+// the console front end.
+int console_messages() {
+  int count = 0;
+  for (const std::string& line : console_transcript()) {
+    count += line.starts_with("message: ") ? 1 : 0;
+  }
+  return count;
+}
+
+} // namespace
+
+UnattendedStatus unattended_run(const UnattendedOptions& options, const std::vector<std::string>& args,
+                                os::Mutex& startup_mutex) {
+  run = Run{};
+  run.options = &options;
+  run.startup_mutex = &startup_mutex;
+  run.terminal = isatty(STDERR_FILENO) != 0;
+  cancel_requested = 0;
+  console_reset();
+
+  std::vector<const char*> argv;
+  for (std::size_t i = 0; i < options.installer_arg_count && i < args.size(); ++i) {
+    argv.push_back(args[i].c_str());
+  }
+
+  int refused = 0;
+  {
+    const InterruptHandlers handlers;
+    installer_set_stages(&UNATTENDED_STAGES);
+    refused = installer_main(static_cast<int>(argv.size()), argv.data());
+    installer_set_stages(nullptr);
+  }
+  front_end_use_console();
+  os::mutex_close(run.title_mutex);
+
+  if (refused != 0) {
+    return UNATTENDED_FAILED;
+  }
+  if (run.cancelled) {
+    return UNATTENDED_CANCELLED;
+  }
+  if (!installer.install_done) {
+    return UNATTENDED_FAILED;
+  }
+  if (run.failures + console_messages() > 0) {
+    std::fprintf(stderr, "Installed into %s, with the errors above.\n", installer.dest_dir.c_str());
+    return UNATTENDED_FAILED;
+  }
+  std::fprintf(stderr, "Installed into %s.\n", installer.dest_dir.c_str());
+  return UNATTENDED_COMPLETED;
+}
+
+void unattended_request_cancel() {
+  cancel_requested = 1;
+}
+
+void unattended_emergency_stop() {
+  if (progress_line_open) {
+    const char line_end = '\n';
+    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, &line_end, 1);
+    progress_line_open = 0;
+  }
+}
