@@ -26,6 +26,10 @@ bool same_file(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
+bool is_drive_root(const HostTarget& target) {
+  return target.full.size() == 3;
+}
+
 std::string parent_of(const std::string& host) {
   const std::size_t slash = host.find_last_of('/');
   return slash == 0 ? std::string("/") : host.substr(0, slash);
@@ -145,6 +149,19 @@ int dir_remove(std::string_view win_path) {
     set_last_error(Error::dir_not_empty, Errno::not_empty, target->full + ": not a directory");
     return -1;
   }
+  // Windows keeps a drive's root and every process's current directory in
+  // place; removing them here would leave a drive or this process hanging in
+  // a directory that no longer exists.
+  if (is_drive_root(*target)) {
+    set_last_error(Error::access_denied, Errno::not_empty,
+                   target->full + ": a drive's root cannot be removed");
+    return -1;
+  }
+  struct stat current {};
+  if (stat(".", &current) == 0 && same_file(current, target->info)) {
+    set_last_error(Error::sharing_violation, Errno::not_empty, target->full + ": is the current directory");
+    return -1;
+  }
   if (rmdir(target->host.c_str()) != 0)
     return fail_host(target->full);
   return 0;
@@ -174,6 +191,10 @@ int file_rename(std::string_view from, std::string_view to) {
     return -1;
   if (!source->exists) {
     set_not_found(*source);
+    return -1;
+  }
+  if (is_drive_root(*source)) {
+    set_last_error(Error::access_denied, Errno::access, source->full + ": a drive's root cannot be moved");
     return -1;
   }
   const std::optional<HostTarget> target = host_target(to);

@@ -4,6 +4,7 @@
 #include "os/support_prefix.h"
 
 #include "os/error.h"
+#include "os/path.h"
 
 #include <sys/stat.h>
 
@@ -164,6 +165,9 @@ TEST_F(FileTest, ReadingAndWritingOneStreamInTurn) {
 
 TEST_F(FileTest, ErrorPairs) {
   fs::create_directories(host("full/sub"));
+  fs::create_directories(prefix.host_dir() + "/empty-d");
+  prefix.map_drive('D', prefix.host_dir() + "/empty-d");
+  ASSERT_EQ(os::dir_set_current("C:\\full\\sub"), 0);
   write_host_file(host("file.txt"), "x");
   write_host_file(host("other.txt"), "y");
   const struct {
@@ -206,6 +210,12 @@ TEST_F(FileTest, ErrorPairs) {
        os::Error::file_not_found, os::Errno::no_entry},
       {"copy onto itself", [] { return os::file_copy("C:\\file.txt", "C:\\FILE.TXT", false) != 0; },
        os::Error::sharing_violation, os::Errno::access},
+      {"remove a drive's root", [] { return os::dir_remove("D:\\") != 0; }, os::Error::access_denied,
+       os::Errno::not_empty},
+      {"move a drive's root", [] { return os::file_rename("D:\\", "C:\\moved") != 0; },
+       os::Error::access_denied, os::Errno::access},
+      {"remove the current directory", [] { return os::dir_remove("C:\\full\\SUB") != 0; },
+       os::Error::sharing_violation, os::Errno::not_empty},
       {"size of missing file", [] { return os::file_size("C:\\gone.txt") < 0; }, os::Error::file_not_found,
        os::Errno::no_entry},
   };
@@ -219,6 +229,8 @@ TEST_F(FileTest, ErrorPairs) {
   // Nothing above may have changed the files it failed on.
   EXPECT_EQ(read_host_file(host("file.txt")), "x");
   EXPECT_EQ(read_host_file(host("other.txt")), "y");
+  EXPECT_TRUE(fs::is_directory(prefix.host_dir() + "/empty-d"));
+  EXPECT_TRUE(fs::is_directory(host("full/sub")));
 }
 
 // The host's full device stands in for a full disk: the failure shows when
