@@ -327,6 +327,24 @@ TEST_F(Registry, ChangesOfAnotherProcessAreKept) {
             std::string::npos);
 }
 
+TEST_F(Registry, AFailedWriteIsReportedAndLosesNothing) {
+  install_system_reg(SYSTEM_REG);
+  os::RegKey drives = open(Hive::local_machine, "Software\\Wine\\Drives");
+  // Something in the way of the temporary file stops the write.
+  const std::string blocker = system_reg() + "." + std::to_string(getpid()) + ".tmp";
+  std::filesystem::create_directories(blocker + "/inside");
+  EXPECT_NE(os::reg_set_string(drives, "e:", "hd"), Error::none);
+  EXPECT_NE(os::last_error_text().find(system_reg()), std::string::npos) << os::last_error_text();
+  EXPECT_EQ(read_host_file(system_reg()), SYSTEM_REG);
+  std::string value;
+  EXPECT_EQ(os::reg_query_string(drives, "e:", value), Error::file_not_found);
+
+  std::filesystem::remove_all(blocker);
+  ASSERT_EQ(os::reg_set_string(drives, "f:", "hd"), Error::none);
+  EXPECT_EQ(os::reg_query_string(drives, "e:", value), Error::file_not_found);
+  EXPECT_EQ(query(drives, "f:"), "hd");
+}
+
 // A child process that holds a write lock on <dir>/lock as a running
 // wineserver does, until it is released.
 class FakeServer {
