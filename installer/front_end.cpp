@@ -95,7 +95,22 @@ FrontEnd current = console_front_end;
 } // namespace
 
 void front_end_install(const FrontEnd& front_end) {
+  // Entries the front end leaves out are served by the console.
+  const auto take = [](auto& entry, auto console_entry) {
+    if (entry == nullptr) {
+      entry = console_entry;
+    }
+  };
   current = front_end;
+  take(current.show_message, console_front_end.show_message);
+  take(current.ask_yes_no, console_front_end.ask_yes_no);
+  take(current.progress_create, console_front_end.progress_create);
+  take(current.progress_set_range, console_front_end.progress_set_range);
+  take(current.progress_destroy, console_front_end.progress_destroy);
+  take(current.input_poll, console_front_end.input_poll);
+  take(current.cursor_is_hidden, console_front_end.cursor_is_hidden);
+  take(current.cursor_show, console_front_end.cursor_show);
+  take(current.cursor_hide, console_front_end.cursor_hide);
 }
 
 void front_end_use_console() {

@@ -46,8 +46,8 @@ struct FrontEnd {
   void (*system_box_end)();
 };
 
-// Installs `front_end` (copied); every entry but the two system-box ones
-// must be set.
+// Installs `front_end` (copied). Entries left null, but for the two
+// system-box ones, are served by the console front end.
 void front_end_install(const FrontEnd& front_end);
 // Back to the console front end.
 void front_end_use_console();

@@ -115,6 +115,19 @@ TEST_F(FrontEndTest, ConsoleRunsItsScriptAndKeepsATranscript) {
                                                             "progress: destroyed", "message: done"}));
 }
 
+TEST_F(FrontEndTest, APartialFrontEndLeavesTheRestToTheConsole) {
+  FrontEnd partial{};
+  partial.input_poll = [] { return 300; };
+  front_end_install(partial);
+  console_script_input({KEY_ESCAPE});
+  EXPECT_EQ(front_end().input_poll(), 300);
+  testing::internal::CaptureStderr();
+  install_message("from the console");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "from the console\n");
+  EXPECT_EQ(console_transcript(), std::vector<std::string>{"message: from the console"});
+  EXPECT_EQ(front_end().system_box_begin, nullptr);
+}
+
 TEST_F(FrontEndTest, UnansweredQuestionAnswersNo) {
   os::message_box_set_presenter(nullptr);
   testing::internal::CaptureStderr();
