@@ -1,0 +1,68 @@
+// A machine to install the sample disc into: a fresh Wine prefix in a
+// temporary directory whose drive D: is a CD-ROM holding a disc directory,
+// and the means to run the disc's programs in it and look at what they left.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os/registry.h"
+
+namespace install_test {
+
+namespace fs = std::filesystem;
+
+// The sample disc the build made.
+fs::path built_disc();
+
+struct RunResult {
+  int status = -1;    // exit status, or -1 when the program did not exit normally
+  std::string output; // standard output and standard error together
+};
+
+// Every file and directory (with a trailing "/") below a directory, by
+// relative path, with the size and a hash of its contents.
+using Tree = std::map<std::string, std::string>;
+Tree read_tree(const fs::path& root);
+std::string read_file(const fs::path& path);
+std::string digest(const std::string& bytes);
+
+class InstallMachine {
+public:
+  // A new prefix with `disc` as D:, typed cdrom.
+  explicit InstallMachine(const fs::path& disc);
+  ~InstallMachine();
+  InstallMachine(const InstallMachine&) = delete;
+  InstallMachine& operator=(const InstallMachine&) = delete;
+
+  const fs::path& root() const { return root_; }
+  const fs::path& prefix() const { return prefix_; }
+  // Host path of a path on C: ("C:\\QUILLVAN" -> <prefix>/drive_c/QUILLVAN),
+  // following the names' case as given.
+  fs::path host_c(std::string_view win_path) const;
+  // The user's Programs folder on the host.
+  fs::path programs_folder() const;
+
+  void set_string(os::Hive hive, std::string_view key, std::string_view name, std::string_view value) const;
+  std::optional<std::string> query_string(os::Hive hive, std::string_view key, std::string_view name) const;
+
+  // Runs a program with the prefix as its machine, from a directory that is
+  // not the disc. With `interrupt_after_progress` it gets SIGINT once it has
+  // reported progress beyond 0%.
+  RunResult run(const fs::path& program, const std::vector<std::string>& args,
+                bool interrupt_after_progress = false) const;
+
+private:
+  // Runs `body` with the os layer working on this prefix.
+  template <typename Body> auto with_machine(Body body) const;
+
+  fs::path root_;
+  fs::path prefix_;
+};
+
+} // namespace install_test
