@@ -35,7 +35,9 @@ struct Progress {
 
 Progress progress;
 std::uint32_t bytes_written = 0;
-std::array<char, TRANSFER_BLOCK_SIZE> block;
+// The disc is read this many blocks at a time.
+constexpr std::size_t CHUNK_BLOCKS = 128;
+std::array<char, TRANSFER_BLOCK_SIZE * CHUNK_BLOCKS> chunk;
 
 void message_with_text(const char* key, std::string_view text) {
   std::array<char, 1024> shown{};
@@ -137,47 +139,58 @@ CopyOutcome copy_file(const ListLine& line, std::string_view line_text, ArchiveF
     return CopyOutcome::next_line;
   }
 
-  const auto read_block = [&](bool& failed) -> std::size_t {
+  const auto read_chunk = [&](bool& failed) -> std::size_t {
     if (files.source == nullptr) {
       failed = true;
       return 0;
     }
-    const std::size_t got = os::file_read(block.data(), 1, block.size(), *files.source);
-    failed = got < block.size() && os::file_error(*files.source);
+    const std::size_t got = os::file_read(chunk.data(), 1, chunk.size(), *files.source);
+    failed = got < chunk.size() && os::file_error(*files.source);
     return got;
   };
+  const auto cancel = [&] {
+    files.close();
+    progress_destroy();
+    afile_close(list);
+    os::file_delete(target);
+    installer.screen_result = SCREEN_QUIT;
+    return CopyOutcome::cancelled;
+  };
 
+  // The file goes through in blocks of TRANSFER_BLOCK_SIZE bytes, each with
+  // one input pass and a progress step (an empty file gets one pass too);
+  // the disc is read and the target written a chunk of blocks at a time,
+  // since a system call per block would make the copy several times slower
+  // than the disk. A cancel deletes the target, so nothing shows whether a
+  // block was written before or after its pass.
   bool read_failed = false;
-  std::size_t got = read_block(read_failed);
-  if (!read_failed) {
-    for (;;) {
+  for (bool first = true;; first = false) {
+    const std::size_t got = read_chunk(read_failed);
+    if (got == 0 && (!first || read_failed)) {
+      break;
+    }
+    if (got > 0 && os::file_write(chunk.data(), 1, got, *files.target) != got) {
+      const int error_number = static_cast<int>(os::last_errno());
+      files.close();
+      // A partial file is of no use and no log would account for it; what
+      // it replaced goes back.
+      os::file_delete(target);
+      kept_files_restore(target);
+      message_write_failed(error_number, target);
+      return CopyOutcome::next_line;
+    }
+    std::size_t done = 0;
+    do {
       if (front_end().input_poll() == KEY_ESCAPE && user_cancels()) {
-        files.close();
-        progress_destroy();
-        afile_close(list);
-        os::file_delete(target);
-        installer.screen_result = SCREEN_QUIT;
-        return CopyOutcome::cancelled;
+        return cancel();
       }
-      if (got > 0 && os::file_write(block.data(), 1, got, *files.target) != got) {
-        const int error_number = static_cast<int>(os::last_errno());
-        files.close();
-        // A partial file is of no use and no log would account for it; what
-        // it replaced goes back.
-        os::file_delete(target);
-        kept_files_restore(target);
-        message_write_failed(error_number, target);
-        return CopyOutcome::next_line;
-      }
-      bytes_written += static_cast<std::uint32_t>(got);
+      const std::size_t block = std::min(TRANSFER_BLOCK_SIZE, got - done);
+      done += block;
+      bytes_written += static_cast<std::uint32_t>(block);
       progress_set(bytes_written, install_type_current().size);
-      if (got == 0) {
-        break;
-      }
-      got = read_block(read_failed);
-      if (got == 0 || read_failed) {
-        break;
-      }
+    } while (done < got);
+    if (got < chunk.size() || read_failed) {
+      break;
     }
   }
 

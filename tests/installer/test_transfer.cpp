@@ -79,7 +79,8 @@ TEST_F(Transfer, OneInputPassPerBlockAndOneForAnEmptyFile) {
   const struct {
     std::size_t size;
     int passes;
-  } cases[] = {{0, 1}, {1, 1}, {8192, 1}, {8193, 2}, {16384, 2}, {20000, 3}};
+  } cases[] = {{0, 1},     {1, 1},     {8192, 1},      {8193, 2},
+               {16384, 2}, {20000, 3}, {1048576, 128}, {2 * 1048576 + 10, 257}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.size);
     TearDown();
