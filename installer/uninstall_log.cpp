@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -30,6 +31,13 @@ struct LogState {
   std::string final_path;
   // The entries written since ulog_open that the rollback may act on.
   std::vector<UlogEntry> written;
+  // A log of an earlier installation that this one's log replaces: the one
+  // at the temporary place (an installation into the root of C:) when this
+  // log was opened, and the one at the final path when it was moved there.
+  // A rollback puts the latter back, so that a cancelled reinstallation
+  // leaves the earlier installation removable.
+  std::optional<std::string> earlier_temp;
+  std::optional<std::string> earlier_final;
 };
 
 LogState log_state;
@@ -86,6 +94,32 @@ bool move_log() {
   }
   os::file_delete(ULOG_TEMP_PATH);
   return true;
+}
+
+// The whole of a log file, or nothing when there is none or it cannot be
+// read.
+std::optional<std::string> read_whole(const std::string& path) {
+  constexpr std::int64_t LIMIT = 16 * 1024 * 1024;
+  const std::int64_t size = os::path_kind(path) == os::PathKind::file ? os::file_size(path) : -1;
+  os::File* file = size >= 0 && size <= LIMIT ? os::file_open(path, "rb") : nullptr;
+  if (file == nullptr) {
+    return std::nullopt;
+  }
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  const std::size_t got = os::file_read(bytes.data(), 1, bytes.size(), *file);
+  os::file_close(file);
+  if (got != bytes.size()) {
+    return std::nullopt;
+  }
+  return bytes;
+}
+
+void write_whole(const std::string& path, const std::string& bytes) {
+  os::File* file = os::file_open(path, "wb");
+  if (file == nullptr || os::file_write(bytes.data(), 1, bytes.size(), *file) != bytes.size() ||
+      os::file_close(file) != 0) {
+    dbg_print("Couldn't put back the earlier log %s\n", path.c_str());
+  }
 }
 
 bool was_written(const UlogEntry& entry) {
@@ -186,6 +220,8 @@ int ulog_open(const char* program, const char* destination) {
   }
   log_state.final_path += ULOG_FILE_NAME;
   log_state.written.clear();
+  log_state.earlier_temp = read_whole(ULOG_TEMP_PATH);
+  log_state.earlier_final.reset();
 
   log_state.file = os::file_open(ULOG_TEMP_PATH, "wt");
   if (log_state.file == nullptr) {
@@ -223,9 +259,16 @@ int ulog_close() {
     os::file_close(log_state.file);
     log_state.file = nullptr;
   }
+  const bool in_place = same_file(log_state.final_path, ULOG_TEMP_PATH);
+  log_state.earlier_final = in_place ? log_state.earlier_temp : read_whole(log_state.final_path);
   if (!move_log()) {
     message_with_text("ErrMovingUninst", log_state.final_path);
+  } else if (!in_place && log_state.earlier_temp) {
+    // The temporary place is the log of an installation into the root of
+    // C:; it goes back.
+    write_whole(ULOG_TEMP_PATH, *log_state.earlier_temp);
   }
+  log_state.earlier_temp.reset();
   return 1;
 }
 
@@ -304,6 +347,10 @@ int rollback_from_log() {
   }
   os::file_close(file);
   os::file_delete(path.data());
+  if (log_state.earlier_final) {
+    write_whole(path.data(), *log_state.earlier_final);
+    log_state.earlier_final.reset();
+  }
 
   failures += kept_files_restore_all();
 

@@ -163,6 +163,7 @@ TEST_F(Transfer, BadLinesAreReportedAndSkipped) {
       {"f=a.dat C:\\escaped.dat", "ErrOpenWriteFile C:\\GAMES\\X\\C:\\escaped.dat", false, ""},
       {"d=..\\OUTSIDE", "ErrCreateDir C:\\GAMES\\X\\..\\OUTSIDE", false, ""},
       {"f=a.dat " + long_name, "ErrOpenWriteFile C:\\GAMES\\X\\" + long_name, false, ""},
+      {"d=" + long_name, "ErrCreateDir C:\\GAMES\\X\\" + long_name, false, ""},
       {"f=" + std::string(300, 'z'), "Line too long in the file list: 'f=" + std::string(257, 'z') + "'.\n",
        false, ""},
       {"f=", "ErrOpenWriteFile C:\\GAMES\\X\\", false, ""},

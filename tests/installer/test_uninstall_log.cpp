@@ -242,6 +242,46 @@ TEST_F(UninstallLog, RollbackPutsBackAFileTheTransferReplaced) {
   EXPECT_EQ(test_support::host_tree(host("C:\\GAMES")).size(), 2U); // X and old.txt
 }
 
+// A log already at the final path belongs to an earlier installation into
+// the same directory; so does one at the temporary place (an installation
+// into the root of C:). A cancelled installation leaves both as they were;
+// a completed one replaces only the one at its final path.
+TEST_F(UninstallLog, EarlierLogsSurviveACancelledInstallation) {
+  const std::string earlier = "an earlier installation's log\r\n";
+  const struct {
+    const char* destination;
+    const char* earlier_log; // where the earlier log lies
+    bool cancelled;
+    bool earlier_stays;
+  } cases[] = {
+      {"C:\\GAMES\\X", "C:\\GAMES\\X\\uninst.log", true, true},
+      {"C:\\GAMES\\X", "C:\\GAMES\\X\\uninst.log", false, false},
+      {"C:\\GAMES\\X", "C:\\uninst.log", true, true},
+      {"C:\\GAMES\\X", "C:\\uninst.log", false, true},
+      {"C:\\", "C:\\uninst.log", true, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.destination) + " " + c.earlier_log +
+                 (c.cancelled ? " cancelled" : " completed"));
+    TearDown();
+    SetUp();
+    write_host_file(host("C:\\GAMES\\X\\keep"), "");
+    write_host_file(host(c.earlier_log), earlier);
+    start(c.destination);
+    copied(std::string(c.destination) + (std::string(c.destination).ends_with('\\') ? "" : "\\") + "a.dat");
+    ulog_close();
+    if (c.cancelled) {
+      EXPECT_EQ(rollback_from_log(), 0);
+    }
+    EXPECT_EQ(read_host_file(host(c.earlier_log)) == earlier, c.earlier_stays);
+    if (!c.cancelled) {
+      EXPECT_EQ(log_entries(host(std::string(c.destination) + "\\uninst.log")).back(),
+                "Copied C:\\GAMES\\X\\a.dat");
+    }
+    EXPECT_TRUE(messages().empty());
+  }
+}
+
 TEST_F(UninstallLog, TheUninstallerIsCopiedIntoTheWindowsDirectory) {
   std::string program = "MZ";
   for (int i = 0; i < 5000; ++i) {
