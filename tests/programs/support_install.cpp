@@ -142,7 +142,7 @@ bool progress_beyond_start(const std::string& output) {
 } // namespace
 
 RunResult InstallMachine::run(const fs::path& program, const std::vector<std::string>& args,
-                              bool interrupt_after_progress) const {
+                              int interrupt) const {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) {
     throw std::runtime_error("no pipe");
@@ -182,8 +182,8 @@ RunResult InstallMachine::run(const fs::path& program, const std::vector<std::st
       break;
     }
     result.output.append(buffer.data(), static_cast<std::size_t>(got));
-    if (interrupt_after_progress && !interrupted && progress_beyond_start(result.output)) {
-      kill(pid, SIGINT);
+    if (interrupt != 0 && !interrupted && progress_beyond_start(result.output)) {
+      kill(pid, interrupt);
       interrupted = true;
     }
   }

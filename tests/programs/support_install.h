@@ -52,10 +52,9 @@ public:
   std::optional<std::string> query_string(os::Hive hive, std::string_view key, std::string_view name) const;
 
   // Runs a program with the prefix as its machine, from a directory that is
-  // not the disc. With `interrupt_after_progress` it gets SIGINT once it has
-  // reported progress beyond 0%.
-  RunResult run(const fs::path& program, const std::vector<std::string>& args,
-                bool interrupt_after_progress = false) const;
+  // not the disc. With an `interrupt` signal it gets that signal once it
+  // has reported progress beyond 0%.
+  RunResult run(const fs::path& program, const std::vector<std::string>& args, int interrupt = 0) const;
 
 private:
   // Runs `body` with the os layer working on this prefix.

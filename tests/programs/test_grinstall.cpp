@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <fstream>
 #include <set>
 
@@ -68,7 +69,7 @@ protected:
     ASSERT_TRUE(fs::exists(built_disc() / "install.dat")) << "build the sample_disc target";
   }
 
-  RunResult install(const std::vector<std::string>& args, bool interrupt = false) const {
+  RunResult install(const std::vector<std::string>& args, int interrupt = 0) const {
     return machine.run(built_disc() / "grinstall.exe", args, interrupt);
   }
 
@@ -155,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Types, GrinstallType, testing::Values("small", "medium"
 
 TEST_F(Grinstall, InterruptDuringTheCopyLeavesTheMachineAsItWas) {
   const Tree before = machine_state();
-  const RunResult result = install({"-silent", "-type=huge"}, true);
+  const RunResult result = install({"-silent", "-type=huge"}, SIGINT);
   ASSERT_EQ(result.status, 2) << result.output;
   EXPECT_NE(result.output.find("Do you want to cancel\nthe installation? Yes"), std::string::npos)
       << result.output;
@@ -172,7 +173,7 @@ TEST_F(Grinstall, SecondInstallOverTheFirst) {
 TEST_F(Grinstall, InterruptedReinstallKeepsTheFirstInstallation) {
   ASSERT_EQ(install({"-silent", "-type=small"}).status, 0);
   const Tree before = machine_state();
-  const RunResult result = install({"-silent", "-type=huge"}, true);
+  const RunResult result = install({"-silent", "-type=huge"}, SIGINT);
   ASSERT_EQ(result.status, 2) << result.output;
   EXPECT_EQ(machine_state(), before);
 }
