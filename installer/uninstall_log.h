@@ -49,14 +49,18 @@ int ulog_open(const char* program, const char* destination);
 // writes it as a line. Returns the entry's length either way.
 int ulog_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // Ends the log, closes it and moves it to the final path; a failed move
-// shows ErrMovingUninst with the final path. Returns 1.
+// shows ErrMovingUninst with the final path. A log already at the final
+// path (an earlier installation's) is remembered for the rollback, and a
+// log that lay at the temporary place when this one was opened (an earlier
+// installation into the root of C:) is put back there. Returns 1.
 int ulog_close();
 bool ulog_is_open();
 const std::string& ulog_final_path();
 
 // Undoes a cancelled installation from the log in the destination: deletes
 // the files it records, puts back what the transfer kept aside, removes the
-// directories it records (newest first) and deletes the log. Only entries
+// directories it records (newest first) and deletes the log, putting back
+// an earlier installation's log that it replaced. Only entries
 // that this installation wrote are acted on, so a damaged, foreign or
 // edited log never makes the rollback delete anything else. Returns the
 // number of files and directories that could not be removed (after
