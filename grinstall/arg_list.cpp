@@ -9,6 +9,8 @@ constexpr bool is_white_space(char c) {
 } // namespace
 
 std::vector<std::string> arg_list_build(std::string_view program, std::string_view command_line) {
+  // The command line is a C string: nothing after a NUL belongs to it.
+  command_line = command_line.substr(0, command_line.find('\0'));
   std::vector<std::string> items;
   items.emplace_back(program);
   std::size_t at = 0;

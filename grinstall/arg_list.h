@@ -9,8 +9,8 @@
 
 // The program path, then every run of characters between white space
 // (blank, tab, line feed, vertical tab, form feed, carriage return) of
-// `command_line`. Quotes are ordinary characters, so no argument holds a
-// blank.
+// `command_line`, which ends at its first NUL. Quotes are ordinary
+// characters, so no argument holds a blank.
 std::vector<std::string> arg_list_build(std::string_view program, std::string_view command_line);
 
 // The command line a Windows program would have been given for the words a

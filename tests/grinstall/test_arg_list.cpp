@@ -28,9 +28,12 @@ TEST(ArgList, SplitsAtWhiteSpaceWithoutQuoting) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command_line);
+    // The command line is a C string; what follows a NUL is not read.
+    const std::string with_tail = std::string(c.command_line) + std::string("\0 -silent", 9);
     std::vector<std::string> expected{PROGRAM};
     expected.insert(expected.end(), c.words.begin(), c.words.end());
     EXPECT_EQ(arg_list_build(PROGRAM, c.command_line), expected);
+    EXPECT_EQ(arg_list_build(PROGRAM, with_tail), expected);
   }
 }
 
