@@ -4,10 +4,8 @@
 
 #include <array>
 #include <csignal>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <optional>
 #include <string_view>
 
 #include "installer/drives.h"
@@ -21,7 +19,6 @@
 #include "installer/text_format.h"
 #include "installer/transfer.h"
 #include "installer/uninstall_log.h"
-#include "os/file.h"
 
 namespace {
 
@@ -216,28 +213,6 @@ int choose() {
   return choose_destination(choice) ? SCREEN_GO_ON : SCREEN_QUIT;
 }
 
-// The whole of a small file, or nothing when it cannot be read.
-std::optional<std::string> read_small_file(const std::string& path) {
-  constexpr std::int64_t LIMIT = 16 * 1024 * 1024;
-  const std::int64_t size = os::path_exists(path) ? os::file_size(path) : -1;
-  os::File* file = size >= 0 && size <= LIMIT ? os::file_open(path, "rb") : nullptr;
-  if (file == nullptr) {
-    return std::nullopt;
-  }
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  const std::size_t got = os::file_read(bytes.data(), 1, bytes.size(), *file);
-  os::file_close(file);
-  return got == bytes.size() ? std::optional<std::string>(std::move(bytes)) : std::nullopt;
-}
-
-void write_file(const std::string& path, const std::string& bytes) {
-  os::File* file = os::file_open(path, "wb");
-  if (file == nullptr || os::file_write(bytes.data(), 1, bytes.size(), *file) != bytes.size() ||
-      os::file_close(file) != 0) {
-    std::fprintf(stderr, "The earlier uninstall log %s could not be put back.\n", path.c_str());
-  }
-}
-
 // The installing screen's steps.
 int install() {
   installer.screen_result = SCREEN_RUNNING;
@@ -252,20 +227,11 @@ int install() {
   if (installer.screen_result == SCREEN_RUNNING) {
     installer.screen_result = SCREEN_GO_ON;
   }
-  // Closing moves this run's log over the log of an earlier installation
-  // into the same directory, and the rollback deletes it: a cancelled
-  // reinstallation would leave the earlier files without their log, and
-  // the uninstaller could not remove them. The earlier log is put back.
-  const std::optional<std::string> earlier_log =
-      installer.screen_result == SCREEN_QUIT ? read_small_file(ulog_final_path()) : std::nullopt;
   ulog_close();
   if (installer.screen_result == SCREEN_QUIT) {
     run.cancelled = true;
     std::fprintf(stderr, "Cancelled: removing what was installed.\n");
     rollback_from_log();
-    if (earlier_log) {
-      write_file(ulog_final_path(), *earlier_log);
-    }
   }
   return installer.screen_result;
 }
