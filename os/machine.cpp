@@ -162,18 +162,21 @@ std::string programs_folder(const std::string& user) {
   return "C:\\users\\" + user + "\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs";
 }
 
+// The architecture line of a new prefix: what Wine itself creates on this
+// host. A 64-bit Wine (Debian's default on amd64) refuses a win32 prefix,
+// while our 32-bit programs run in a win64 prefix through its WoW64 half.
+constexpr const char* PREFIX_ARCH = sizeof(void*) == 8 ? "#arch=win64\n" : "#arch=win32\n";
+
 std::string system_reg() {
-  return "WINE REGISTRY Version 2\n"
-         ";; All keys relative to REGISTRY\\\\Machine\n"
-         "#arch=win32\n"
-         "\n";
+  return std::string("WINE REGISTRY Version 2\n"
+                     ";; All keys relative to REGISTRY\\\\Machine\n") +
+         PREFIX_ARCH + "\n";
 }
 
 std::string user_reg(const std::string& user, std::time_t now) {
-  std::string text = "WINE REGISTRY Version 2\n"
-                     ";; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n"
-                     "#arch=win32\n"
-                     "\n";
+  std::string text = std::string("WINE REGISTRY Version 2\n"
+                                 ";; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n") +
+                     PREFIX_ARCH + "\n";
   // Keys in the order Wine sorts them.
   text += key_header("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", now);
   text += "\"Programs\"=\"" + reg_escape(programs_folder(user)) + "\"\n\n";

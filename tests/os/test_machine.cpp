@@ -37,11 +37,11 @@ TEST_F(PrefixTest, NewPrefixHasWineLayout) {
 
 TEST_F(PrefixTest, RegistryFilesHaveWineHeaders) {
   const std::string system = read_host_file(prefix.prefix() + "/system.reg");
-  EXPECT_EQ(system, "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n#arch=win32\n\n");
+  EXPECT_EQ(system, "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n#arch=win64\n\n");
 
   const std::string user = read_host_file(prefix.prefix() + "/user.reg");
   const std::string header = "WINE REGISTRY Version 2\n;; All keys relative to "
-                             "REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n#arch=win32\n\n";
+                             "REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n#arch=win64\n\n";
   ASSERT_EQ(user.substr(0, header.size()), header);
   const std::string programs = "\"Programs\"=\"C:\\\\users\\\\" + os::machine_user() +
                                "\\\\AppData\\\\Roaming\\\\Microsoft\\\\Windows\\\\Start Menu\\\\Programs\"\n";
