@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -151,6 +153,34 @@ void drop_trailing_ctrl_z(std::FILE* stream) {
   std::fseek(stream, 0, SEEK_SET);
 }
 
+// Windows runs a file by its extension; the host needs the execute bit. A
+// new program file gets it wherever it is readable, so that a native
+// program the installer copied (or a script) can be started like the one
+// on the disc.
+bool is_program_name(std::string_view name) {
+  const std::size_t dot = name.find_last_of('.');
+  if (dot == std::string_view::npos || name.find_first_of("\\/", dot) != std::string_view::npos)
+    return false;
+  const std::string_view extension = name.substr(dot + 1);
+  for (const std::string_view program : {"exe", "com", "bat", "cmd"}) {
+    if (extension.size() == program.size() &&
+        std::equal(extension.begin(), extension.end(), program.begin(),
+                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+      return true;
+  }
+  return false;
+}
+
+void make_runnable(std::FILE* stream) {
+  struct stat info {};
+  const int fd = fileno(stream);
+  if (fstat(fd, &info) != 0)
+    return;
+  const mode_t readable = info.st_mode & (S_IRUSR | S_IRGRP | S_IROTH);
+  if (fchmod(fd, (info.st_mode & 07777) | (readable >> 2)) != 0)
+    set_last_error_from_host(errno, "cannot make the program runnable");
+}
+
 } // namespace
 
 File* file_open(std::string_view win_path, std::string_view mode_text) {
@@ -179,6 +209,8 @@ File* file_open(std::string_view win_path, std::string_view mode_text) {
   }
   if (mode->kind == 'a' && mode->update && mode->text)
     drop_trailing_ctrl_z(stream);
+  if (!target->exists && is_program_name(target->full))
+    make_runnable(stream);
   auto* file = new File;
   file->stream = stream;
   file->name = target->full;

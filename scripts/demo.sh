@@ -7,7 +7,13 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh
-scripts/build.sh build
+log=$(mktemp)
+if ! scripts/build.sh build >"$log" 2>&1; then
+  tail -n 40 "$log"
+  echo "The build failed; its whole output is in $log"
+  exit 1
+fi
+rm -f "$log"
 
 bin=$root/build/bin
 disc=$root/build/disc
@@ -36,10 +42,10 @@ echo "Game program (HKLM\\$app_key): $game"
 echo "Uninstall entry:"
 "$bin/winprefix" query HKLM 'Software\Microsoft\Windows\CurrentVersion\Uninstall\Duskfen' | sed 's/^/  /'
 programs=$("$bin/winprefix" query HKCU 'Software\Microsoft\Windows\CurrentVersion\Explorer\Shell Folders' Programs)
-echo "Shortcuts in $programs\\Quillvane\\Duskfen:"
+echo "Shortcuts in $programs\\Quillvane:"
 # Host paths of the Windows paths above, through the prefix's drive C:.
 host() { local p=${1#[Cc]:}; printf '%s/drive_c%s' "$WINEPREFIX" "${p//\\//}"; }
-for link in "$(host "$programs")"/Quillvane/Duskfen/*.lnk; do
+for link in "$(host "$programs")"/Quillvane/*.lnk; do
   echo "  $(basename "$link"):"
   "$bin/winprefix" link "C:${link#"$WINEPREFIX"/drive_c}" | sed 's/^/    /'
 done

@@ -307,3 +307,33 @@ TEST_F(FileTest, DirectoriesAndKinds) {
 }
 
 } // namespace
+
+namespace {
+
+// A program file the installer writes must run on the host as it would on Windows.
+TEST_F(FileTest, NewProgramFilesCanBeRun) {
+  struct Case {
+    const char* name;
+    bool runnable;
+  };
+  for (const Case& c : {Case{"game.exe", true}, Case{"SETUP.EXE", true}, Case{"go.bat", true},
+                        Case{"readme.txt", false}, Case{"exe", false}, Case{"tool.exe.txt", false}}) {
+    SCOPED_TRACE(c.name);
+    os::File* file = os::file_open(std::string("C:\\") + c.name, "wb");
+    ASSERT_NE(file, nullptr) << os::last_error_text();
+    ASSERT_EQ(os::file_close(file), 0);
+    struct stat info {};
+    ASSERT_EQ(stat(host(c.name).c_str(), &info), 0);
+    EXPECT_EQ((info.st_mode & S_IXUSR) != 0, c.runnable);
+    EXPECT_EQ(info.st_mode & S_IWOTH, 0u) << "only the execute bits are added";
+  }
+  // An existing file keeps the mode it has.
+  write_host_file(host("kept.exe"), "x");
+  fs::permissions(host("kept.exe"), fs::perms::owner_read | fs::perms::owner_write);
+  os::File* file = os::file_open("C:\\kept.exe", "wb");
+  ASSERT_NE(file, nullptr);
+  os::file_close(file);
+  EXPECT_EQ(fs::status(host("kept.exe")).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+} // namespace
