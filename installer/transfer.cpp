@@ -37,7 +37,7 @@ Progress progress;
 std::uint32_t bytes_written = 0;
 // The disc is read this many blocks at a time.
 constexpr std::size_t CHUNK_BLOCKS = 128;
-std::array<char, TRANSFER_BLOCK_SIZE * CHUNK_BLOCKS> chunk;
+constexpr std::size_t CHUNK_SIZE = TRANSFER_BLOCK_SIZE * CHUNK_BLOCKS;
 
 void message_with_text(const char* key, std::string_view text) {
   std::array<char, 1024> shown{};
@@ -139,13 +139,15 @@ CopyOutcome copy_file(const ListLine& line, std::string_view line_text, ArchiveF
     return CopyOutcome::next_line;
   }
 
-  const auto read_chunk = [&](bool& failed) -> std::size_t {
+  // Moves the next chunk from the disc to the target; the kernel copies it
+  // where it can, as a copying tool would.
+  const auto copy_chunk = [&](bool& failed) -> std::size_t {
     if (files.source == nullptr) {
       failed = true;
       return 0;
     }
-    const std::size_t got = os::file_read(chunk.data(), 1, chunk.size(), *files.source);
-    failed = got < chunk.size() && os::file_error(*files.source);
+    const std::size_t got = os::file_transfer(*files.source, *files.target, CHUNK_SIZE);
+    failed = got < CHUNK_SIZE && os::file_error(*files.source);
     return got;
   };
   const auto cancel = [&] {
@@ -165,11 +167,8 @@ CopyOutcome copy_file(const ListLine& line, std::string_view line_text, ArchiveF
   // block was written before or after its pass.
   bool read_failed = false;
   for (bool first = true;; first = false) {
-    const std::size_t got = read_chunk(read_failed);
-    if (got == 0 && (!first || read_failed)) {
-      break;
-    }
-    if (got > 0 && os::file_write(chunk.data(), 1, got, *files.target) != got) {
+    const std::size_t got = copy_chunk(read_failed);
+    if (os::file_error(*files.target)) {
       const int error_number = static_cast<int>(os::last_errno());
       files.close();
       // A partial file is of no use and no log would account for it; what
@@ -178,6 +177,9 @@ CopyOutcome copy_file(const ListLine& line, std::string_view line_text, ArchiveF
       kept_files_restore(target);
       message_write_failed(error_number, target);
       return CopyOutcome::next_line;
+    }
+    if (got == 0 && (!first || read_failed)) {
+      break;
     }
     std::size_t done = 0;
     do {
@@ -189,7 +191,7 @@ CopyOutcome copy_file(const ListLine& line, std::string_view line_text, ArchiveF
       bytes_written += static_cast<std::uint32_t>(block);
       progress_set(bytes_written, install_type_current().size);
     } while (done < got);
-    if (got < chunk.size() || read_failed) {
+    if (got < CHUNK_SIZE || read_failed) {
       break;
     }
   }

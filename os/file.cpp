@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cstdarg>
@@ -23,6 +24,7 @@ struct File {
   bool text = false;
   bool at_ctrl_z = false; // a text read stopped at Ctrl-Z
   enum class Last { none, read, write } last = Last::none;
+  bool failed = false; // a file_transfer on it failed (the stream does not know)
 };
 
 namespace {
@@ -181,6 +183,10 @@ void make_runnable(std::FILE* stream) {
     set_last_error_from_host(errno, "cannot make the program runnable");
 }
 
+// file_transfer through a buffer, for text mode and for file systems the
+// kernel cannot copy between.
+std::size_t transfer_through_buffer(File& from, File& to, std::size_t count);
+
 } // namespace
 
 File* file_open(std::string_view win_path, std::string_view mode_text) {
@@ -223,7 +229,7 @@ int file_close(File* file) {
     set_last_error(Error::invalid_handle, Errno::invalid, "no file to close");
     return -1;
   }
-  const bool failed = std::ferror(file->stream) != 0;
+  const bool failed = std::ferror(file->stream) != 0 || file->failed;
   errno = 0;
   const bool closed = std::fclose(file->stream) == 0;
   // A buffered write that failed earlier has already said why; one that
@@ -351,7 +357,49 @@ bool file_eof(File& file) {
 }
 
 bool file_error(File& file) {
-  return std::ferror(file.stream) != 0;
+  return std::ferror(file.stream) != 0 || file.failed;
+}
+
+std::size_t file_transfer(File& from, File& to, std::size_t count) {
+  if (from.text || to.text)
+    return transfer_through_buffer(from, to, count);
+  // The kernel copies between the descriptors at explicit offsets; the
+  // streams are brought to the same positions before and after, so that
+  // their own buffers never disagree with the files.
+  const long from_position = std::ftell(from.stream);
+  if (from_position < 0 || std::fflush(to.stream) != 0 ||
+      std::fseek(from.stream, from_position, SEEK_SET) != 0) {
+    note_write_error(to);
+    to.failed = true;
+    return 0;
+  }
+  const long to_position = std::ftell(to.stream);
+  off_t in = from_position;
+  off_t out = to_position;
+  std::size_t moved = 0;
+  while (moved < count) {
+    const ssize_t got = copy_file_range(fileno(from.stream), &in, fileno(to.stream), &out, count - moved, 0);
+    if (got > 0) {
+      moved += static_cast<std::size_t>(got);
+      continue;
+    }
+    if (got == 0)
+      break;
+    if (errno == EINTR)
+      continue;
+    if (moved == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+                       errno == EBADF)) // EBADF: a target opened for appending
+      return transfer_through_buffer(from, to, count);
+    // Which side failed is not told; a file that cannot be read is rare on
+    // a disc that could be opened, a full disk is not.
+    File& failing = errno == EIO ? from : to;
+    set_last_error_from_host(errno, failing.name);
+    failing.failed = true;
+    break;
+  }
+  std::fseek(from.stream, in, SEEK_SET);
+  std::fseek(to.stream, out, SEEK_SET);
+  return moved;
 }
 
 int file_flush(File& file) {
@@ -363,4 +411,25 @@ int file_flush(File& file) {
   return 0;
 }
 
+} // namespace os
+
+namespace os {
+namespace {
+
+std::size_t transfer_through_buffer(File& from, File& to, std::size_t count) {
+  std::array<char, 64 * 1024> buffer{};
+  std::size_t moved = 0;
+  while (moved < count) {
+    const std::size_t got = file_read(buffer.data(), 1, std::min(buffer.size(), count - moved), from);
+    if (got == 0)
+      break;
+    const std::size_t put = file_write(buffer.data(), 1, got, to);
+    moved += put;
+    if (put < got)
+      break;
+  }
+  return moved;
+}
+
+} // namespace
 } // namespace os

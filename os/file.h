@@ -43,6 +43,13 @@ bool file_eof(File& file);
 bool file_error(File& file);
 int file_flush(File& file);
 
+// Moves up to `count` bytes from the current position of `from` to the
+// current position of `to`, inside the host's kernel where it can (binary
+// files), through a buffer otherwise. Returns the bytes moved: fewer than
+// `count` at the end of `from` or after an error, which file_error() of the
+// failing file and the last error then report.
+std::size_t file_transfer(File& from, File& to, std::size_t count);
+
 // Directories: _mkdir/_rmdir. 0 or -1 with the last error: an existing
 // name gives Error::already_exists / Errno::exists, a missing parent
 // Error::path_not_found / Errno::no_entry, no permission

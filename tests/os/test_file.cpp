@@ -337,3 +337,57 @@ TEST_F(FileTest, NewProgramFilesCanBeRun) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FileTest, TransferMovesBytesBetweenPositions) {
+  std::string data(300000, '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) {
+    data[i] = static_cast<char>(i * 7 + i / 251);
+  }
+  write_host_file(host("from.bin"), data);
+  os::File* from = os::file_open("C:\\from.bin", "rb");
+  os::File* to = os::file_open("C:\\to.bin", "wb");
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  // Stream reads and writes before and after a transfer keep their places.
+  char head[10];
+  ASSERT_EQ(os::file_read(head, 1, sizeof head, *from), sizeof head);
+  ASSERT_EQ(os::file_write(head, 1, sizeof head, *to), sizeof head);
+  EXPECT_EQ(os::file_transfer(*from, *to, 100000), 100000u);
+  EXPECT_EQ(os::file_tell(*from), 100010);
+  EXPECT_EQ(os::file_tell(*to), 100010);
+  EXPECT_EQ(os::file_getc(*from), static_cast<unsigned char>(data[100010]));
+  ASSERT_EQ(os::file_puts(std::string_view(&data[100010], 1), *to), 0);
+  EXPECT_EQ(os::file_transfer(*from, *to, 1000000), data.size() - 100011) << "stops at the end";
+  EXPECT_FALSE(os::file_error(*from));
+  EXPECT_EQ(os::file_close(from), 0);
+  EXPECT_EQ(os::file_close(to), 0);
+  EXPECT_EQ(read_host_file(host("to.bin")), data);
+}
+
+TEST_F(FileTest, TransferInTextModeTranslatesAndReportsAFullDisk) {
+  write_host_file(host("lines.txt"), "a\r\nb\r\n");
+  os::File* from = os::file_open("C:\\lines.txt", "rt");
+  os::File* to = os::file_open("C:\\copy.bin", "wb");
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  EXPECT_EQ(os::file_transfer(*from, *to, 100), 4u);
+  os::file_close(from);
+  EXPECT_EQ(os::file_close(to), 0);
+  EXPECT_EQ(read_host_file(host("copy.bin")), "a\nb\n");
+
+  write_host_file(host("big.bin"), std::string(1 << 20, 'x'));
+  from = os::file_open("C:\\big.bin", "rb");
+  to = os::file_open("Z:\\dev\\full", "wb");
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr) << os::last_error_text();
+  EXPECT_LT(os::file_transfer(*from, *to, 1 << 20), 1u << 20);
+  EXPECT_TRUE(os::file_error(*to));
+  EXPECT_FALSE(os::file_error(*from));
+  EXPECT_EQ(os::last_error(), os::Error::disk_full);
+  os::file_close(from);
+  EXPECT_EQ(os::file_close(to), -1);
+}
+
+} // namespace
