@@ -117,6 +117,17 @@ void front_end_use_console() {
   current = console_front_end;
 }
 
+namespace {
+
+// Formats into a message buffer, cut to fit; a format error leaves it empty.
+template <std::size_t N> void format_into(std::array<char, N>& text, const char* format, va_list args) {
+  if (std::vsnprintf(text.data(), text.size(), format, args) < 0) {
+    text[0] = '\0';
+  }
+}
+
+} // namespace
+
 const FrontEnd& front_end() {
   return current;
 }
@@ -125,11 +136,8 @@ int install_message(const char* format, ...) {
   std::array<char, 1024> text{};
   va_list args;
   va_start(args, format);
-  const int wanted = std::vsnprintf(text.data(), text.size(), format, args);
+  format_into(text, format, args);
   va_end(args);
-  if (wanted < 0) {
-    text[0] = '\0';
-  }
   const bool was_hidden = current.cursor_is_hidden();
   if (was_hidden) {
     current.cursor_show();
@@ -145,11 +153,8 @@ int sys_message(const char* format, ...) {
   std::array<char, 512> text{};
   va_list args;
   va_start(args, format);
-  const int wanted = std::vsnprintf(text.data(), text.size(), format, args);
+  format_into(text, format, args);
   va_end(args);
-  if (wanted < 0) {
-    text[0] = '\0';
-  }
   if (current.system_box_begin) {
     current.system_box_begin();
   }

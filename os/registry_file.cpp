@@ -28,22 +28,12 @@ bool only_blanks(std::string_view s) {
   return skip_blanks(s).empty();
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // Reads 1..max_digits hex digits from the front of s.
 bool take_hex(std::string_view& s, int max_digits, std::uint32_t& value) {
   value = 0;
   int digits = 0;
-  while (!s.empty() && digits < max_digits && hex_value(s.front()) >= 0) {
-    value = value * 16 + static_cast<std::uint32_t>(hex_value(s.front()));
+  while (!s.empty() && digits < max_digits && reg_hex_digit(s.front()) >= 0) {
+    value = value * 16 + static_cast<std::uint32_t>(reg_hex_digit(s.front()));
     s.remove_prefix(1);
     ++digits;
   }

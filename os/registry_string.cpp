@@ -86,16 +86,6 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
-int hex_digit(char c) {
-  if (c >= '0' && c <= '9')
-    return c - '0';
-  if (c >= 'a' && c <= 'f')
-    return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F')
-    return c - 'A' + 10;
-  return -1;
-}
-
 // Control characters that Wine writes with a letter escape ('.' = octal).
 constexpr std::string_view CONTROL_ESCAPES = ".......abtnvfr.............e....";
 
@@ -141,7 +131,7 @@ std::string reg_escape(std::u16string_view units, std::string_view specials) {
   for (std::size_t i = 0; i < units.size(); ++i) {
     char16_t u = units[i];
     bool next_is_hex =
-        i + 1 < units.size() && units[i + 1] < 128 && hex_digit(static_cast<char>(units[i + 1])) >= 0;
+        i + 1 < units.size() && units[i + 1] < 128 && reg_hex_digit(static_cast<char>(units[i + 1])) >= 0;
     bool next_is_octal = i + 1 < units.size() && units[i + 1] >= '0' && units[i + 1] <= '7';
     if (u > 127) {
       std::snprintf(number.data(), number.size(), next_is_hex ? "\\x%04x" : "\\x%x",
@@ -219,8 +209,8 @@ bool reg_unescape(std::string_view text, std::size_t& pos, char end, std::u16str
     case 'x': {
       unsigned value = 0;
       int digits = 0;
-      for (; digits < 4 && i < text.size() && hex_digit(text[i]) >= 0; ++digits, ++i)
-        value = value * 16 + static_cast<unsigned>(hex_digit(text[i]));
+      for (; digits < 4 && i < text.size() && reg_hex_digit(text[i]) >= 0; ++digits, ++i)
+        value = value * 16 + static_cast<unsigned>(reg_hex_digit(text[i]));
       out.push_back(digits ? static_cast<char16_t>(value) : u'x');
       break;
     }
@@ -239,6 +229,16 @@ bool reg_unescape(std::string_view text, std::size_t& pos, char end, std::u16str
     }
   }
   return false;
+}
+
+int reg_hex_digit(char c) {
+  if (c >= '0' && c <= '9')
+    return c - '0';
+  if (c >= 'a' && c <= 'f')
+    return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F')
+    return c - 'A' + 10;
+  return -1;
 }
 
 } // namespace os

@@ -15,6 +15,9 @@
 namespace os {
 
 std::u16string reg_utf16_from_text(std::string_view text);
+
+// The value of a hexadecimal digit, or -1.
+int reg_hex_digit(char c);
 // A lone surrogate becomes U+FFFD.
 std::string reg_text_from_utf16(std::u16string_view units);
 
