@@ -6,10 +6,16 @@ PlatformHooks hooks{};
 
 } // namespace
 
-void platform_set_hooks(const PlatformHooks& installed) { hooks = installed; }
-void platform_clear_hooks() { hooks = PlatformHooks{}; }
+void platform_set_hooks(const PlatformHooks& installed) {
+  hooks = installed;
+}
+void platform_clear_hooks() {
+  hooks = PlatformHooks{};
+}
 
-int hook_process_input() { return hooks.process_input != nullptr ? hooks.process_input() : -1; }
+int hook_process_input() {
+  return hooks.process_input != nullptr ? hooks.process_input() : -1;
+}
 
 void hook_refresh_screen(const Rect& rect) {
   if (hooks.refresh_screen != nullptr)

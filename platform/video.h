@@ -24,8 +24,8 @@ extern ScreenBlitFn cursor_blit_transparent;
 
 // The 8-bit blitter video_init selects: nothing while the program is
 // inactive; a lost surface is restored and the copy tried again.
-void screen_blit_8(const std::uint8_t* buffer, int pitch, int buffer_height, int sx, int sy, int w, int h, int dx,
-                   int dy);
+void screen_blit_8(const std::uint8_t* buffer, int pitch, int buffer_height, int sx, int sy, int w, int h,
+                   int dx, int dy);
 
 // Main window, display mode, grey-ramp palette, screen_rect, SIMD copies,
 // blitters: 0 or -1.
