@@ -49,6 +49,7 @@ protected:
                                      .cursor_release = release_cursor});
     ASSERT_EQ(video_init(640, 480, 8), 0);
     ASSERT_EQ(pointer_start(), 0);
+    pointer_set_sensitivity(1.0);
   }
   void TearDown() override { test_support::platform_reset(); }
 
