@@ -126,6 +126,12 @@ TEST_F(Input, HeldMouseButtonReportsPressRepeatsAndRelease) {
     }
     expected.push_back(event ? -2 : -1);
     got.push_back(input_get());
+    if (pass == press_pass) {
+      int x = 0, y = 0;
+      input_get_mouse_at_event(&x, &y);
+      EXPECT_EQ(x, 319) << "the position is captured with the press";
+      EXPECT_EQ(y, 239);
+    }
   }
   EXPECT_EQ(got, expected);
   int repeats = 0;
