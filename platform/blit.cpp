@@ -125,10 +125,10 @@ struct FourPointLine {
   int low_y, high_y;  // the rows the line may touch
 };
 
-// A pixel outside the rows of the line's own bounding box is not drawn: the
-// error term starts with a truncated half, which for one shape (extents 3
-// and 1) sends the backward midpoint one row past the start, where the
-// caller may not own memory.
+// A pixel outside the bounding box of the line's ends is not drawn: the
+// error term starts with a truncated half, which for the shapes with
+// extents 3 and 1 sends the backward midpoint one row (or column) past the
+// start, into memory the caller may not own. No other shape leaves its box.
 void plot_in_box(uint8_t* buffer, int pitch, const FourPointLine& line, int x, int y, uint8_t color) {
   if (y < line.low_y || y > line.high_y || x < line.x1 || x > line.x2)
     return;
