@@ -49,6 +49,7 @@ struct State {
   bool acquired = true;
   int dx = 0, dy = 0;
   unsigned buttons = 0;
+  unsigned went_down = 0; // buttons pressed since the last read
   bool absolute = false;
   int x = 0, y = 0;
   unsigned scripted_buttons = 0;
@@ -307,6 +308,7 @@ void handle(const SDL_Event& e) {
                                                                : 0u;
     if (e.type == SDL_MOUSEBUTTONDOWN) {
       state.buttons |= bit;
+      state.went_down |= bit;
     } else {
       state.buttons &= ~bit;
     }
@@ -446,7 +448,10 @@ bool mouse_read(DeviceMouseState* mouse) {
   if (!state.acquired) {
     return false;
   }
-  *mouse = {state.dx, state.dy, state.buttons, state.absolute, state.x, state.y};
+  // A click shorter than the time between two reads is seen down in this
+  // read and up in the next one.
+  *mouse = {state.dx, state.dy, state.buttons | state.went_down, state.absolute, state.x, state.y};
+  state.went_down = 0;
   state.dx = state.dy = 0;
   state.absolute = false;
   return true;
@@ -460,6 +465,7 @@ void input_acquire(bool on) {
   if (!on) {
     state.keys.clear();
     state.buttons = 0;
+    state.went_down = 0;
     state.dx = state.dy = 0;
   }
 }
@@ -507,6 +513,16 @@ bool sdl_start(SdlOptions options, std::string& error) {
     sdl_stop();
   }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = open_failure();
+    return false;
+  }
+  // Without a display server SDL falls back to drivers that draw nowhere;
+  // those count as no display unless asked for by name.
+  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    SDL_Quit();
+    SDL_SetError("only SDL's %s driver is available", driver.c_str());
     error = open_failure();
     return false;
   }
