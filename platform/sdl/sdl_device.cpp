@@ -11,6 +11,7 @@
 
 #include "os/message_box_presenter.h"
 #include "os/sound.h"
+#include "platform/pixel_convert.h"
 #include "platform/png/png_file.h"
 #include "platform/script_player.h"
 #include "platform/sdl/sdl_keys.h"
@@ -56,20 +57,6 @@ struct State {
 };
 
 State state;
-
-// The 8-bit image through the palette. A plain loop until the platform's
-// own conversion is available here.
-void convert_rect(const std::uint8_t* source, int source_pitch, std::uint32_t* destination,
-                  int destination_pitch, int width, int height, const std::uint32_t* palette) {
-  for (int y = 0; y < height; ++y) {
-    const std::uint8_t* in = source + static_cast<std::ptrdiff_t>(y) * source_pitch;
-    auto* out = reinterpret_cast<std::uint32_t*>(reinterpret_cast<std::uint8_t*>(destination) +
-                                                 static_cast<std::ptrdiff_t>(y) * destination_pitch);
-    for (int x = 0; x < width; ++x) {
-      out[x] = palette[in[x]];
-    }
-  }
-}
 
 void mark_all() {
   state.dirty = {0, 0, state.width - 1, state.height - 1};
@@ -208,9 +195,9 @@ bool draw_frame() {
     void* out = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(state.texture, &rect, &out, &pitch) == 0) {
-      convert_rect(state.pixels.data() + static_cast<std::ptrdiff_t>(d.top) * state.width + d.left,
-                   state.width, static_cast<std::uint32_t*>(out), pitch, rect.w, rect.h,
-                   state.palette.data());
+      pixel_convert_xrgb(state.pixels.data() + static_cast<std::ptrdiff_t>(d.top) * state.width + d.left,
+                         state.width, static_cast<std::uint32_t*>(out), pitch, rect.w, rect.h,
+                         state.palette.data());
       SDL_UnlockTexture(state.texture);
     }
     d = {0, 0, -1, -1};

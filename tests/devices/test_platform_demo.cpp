@@ -47,9 +47,12 @@ std::uint32_t at(const PngImage& image, int x, int y) {
 
 const char* const input_script = "# keys, then the mouse\n"
                                  "type Hi!\n"
-                                 "key Alt+C\n"
+                                 "key Alt+X\n"
                                  "key F12\n"
                                  "key Up\n"
+                                 // Let the keyboard's queue empty: a pass that returns a
+                                 // key code cannot also report a mouse button.
+                                 "wait 20\n"
                                  "click 100 300\n"
                                  "press right\n"
                                  "release right\n"
@@ -63,11 +66,13 @@ TEST(PlatformDemo, HeadlessRunEchoesEveryKeyAndButton) {
   const PngImage image = load(dir.path() / "screen.png");
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 480);
-  // Every key that went down, modifiers included, in order; then the buttons.
+  // Every code of input_get in order: "H", "i", "!", Alt+X (301), F12
+  // (390), Up (328) as their low byte with white for the extended ones;
+  // then the buttons: left down, up, right down, up.
   const std::vector<std::pair<int, int>> squares = {
-      {0x2A, black},  {0x23, black}, {0x17, black},  {0x2A, black}, {0x02, black},
-      {0x38, black},  {0x2E, black}, {0x58, black},  {0xC8, white}, {red, red},
-      {green, black}, {blue, blue},  {green, black}, {black, black}};
+      {'H', black},        {'i', black},        {'!', black},  {301 & 0xFF, white},
+      {390 & 0xFF, white}, {328 & 0xFF, white}, {red, red},    {green, black},
+      {blue, blue},        {green, black},      {black, black}};
   for (std::size_t k = 0; k < squares.size(); ++k) {
     const int x = 8 + static_cast<int>(k) * 24;
     EXPECT_EQ(at(image, x + 4, 225), colour(squares[k].first)) << "square " << k;
@@ -83,20 +88,23 @@ TEST(PlatformDemo, HeadlessRunEchoesEveryKeyAndButton) {
 }
 
 TEST(PlatformDemo, SameScriptSameBytes) {
-  TempDir dir("demo_repeat");
-  write_file(dir.path() / "run.script", std::string(input_script) + "shot screen.png\nkey Escape\n");
-  std::string first;
+  // The shot, and the screen dump that Alt+C writes.
+  std::string shots[2];
+  std::string dumps[2];
   for (int i = 0; i < 2; ++i) {
+    TempDir dir("demo_repeat");
+    write_file(dir.path() / "run.script",
+               std::string(input_script) +
+                   "key Alt+C\nhold a\nwait 700\nrelease a\nshot screen.png\nkey Escape\n");
     const auto run = run_in(dir.path(), program("platform_demo") + " -script=run.script");
     ASSERT_EQ(run.status, 0) << run.output;
-    const std::string bytes = read_file(dir.path() / "screen.png");
-    ASSERT_FALSE(bytes.empty());
-    if (i == 0) {
-      first = bytes;
-    } else {
-      EXPECT_EQ(bytes, first);
-    }
+    shots[i] = read_file(dir.path() / "screen.png");
+    dumps[i] = read_file(dir.path() / "scr00000.bmp");
   }
+  ASSERT_FALSE(shots[0].empty());
+  EXPECT_EQ(shots[0], shots[1]);
+  EXPECT_EQ(dumps[0].size(), 640u * 480u + 1078u);
+  EXPECT_EQ(dumps[0], dumps[1]);
 }
 
 TEST(PlatformDemo, AnIdleRunEndsWithStatusThree) {
@@ -191,7 +199,9 @@ TEST(PlatformDemoOnXvfb, RealKeysAndMouseFromTheXServer) {
   TempDir dir("demo_xdotool");
   // The same input as the X server will deliver it: keys, a relative move of
   // (30, 20) from the middle, a left click.
-  write_file(dir.path() / "head.script", "key a\nkey Tab\nkey Alt+c\nmove 350 260\nclick 350 260\n"
+  // The hot spot starts at (323, 243), the middle of the screen plus the
+  // cross's hot spot.
+  write_file(dir.path() / "head.script", "key a\nkey Tab\nkey Alt+x\nmove 353 263\nclick 353 263\n"
                                          "shot head.png\nkey Escape\n");
   // The real run waits while xdotool types, then looks.
   write_file(dir.path() / "real.script", "wait 4000\nshot real.png\nkey Escape\n");
@@ -201,7 +211,7 @@ TEST(PlatformDemoOnXvfb, RealKeysAndMouseFromTheXServer) {
       run_in(dir.path(), std::string(xvfb) + "sh -c '" + program("platform_demo") +
                              " -script=real.script -display -window & pid=$!; "
                              "xdotool search --sync --name \"^platform_demo$\" >/dev/null; "
-                             "xdotool key a Tab alt+c; xdotool mousemove_relative -- 30 20; xdotool click 1; "
+                             "xdotool key a Tab alt+x; xdotool mousemove_relative -- 30 20; xdotool click 1; "
                              "wait $pid'");
   ASSERT_EQ(run.status, 0) << run.output;
   expect_same_pixels(dir.path() / "head.png", dir.path() / "real.png");

@@ -1,8 +1,9 @@
 // platform_demo: the display and the input of the platform layer, to look at
 // and to drive from a script. It shows a test pattern with the palette and
-// echoes every key and mouse button as a coloured square (no text: the
+// echoes every code of input_get as a coloured square (no text: the
 // squares' colours are the codes), with a cross at the pointer. Escape or
-// closing the window ends it.
+// closing the window ends it; Alt+C writes a screen dump (scr00000.bmp ...)
+// into the current directory.
 //
 //   platform_demo [-window] [-scale=N]           the real display
 //   platform_demo -script=FILE [-idle=MS]        headless, from a script
@@ -15,8 +16,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "platform/device.h"
 #include "platform/devices/devices.h"
+#include "platform/hooks.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
+#include "platform/mouse.h"
+#include "platform/video.h"
 
 namespace {
 
@@ -33,6 +38,7 @@ constexpr std::uint8_t red = cube(5, 0, 0);
 constexpr std::uint8_t blue = cube(0, 0, 5);
 constexpr std::uint8_t green = cube(0, 5, 0);
 
+// 256 entries of red, green, blue in 0..63.
 std::array<std::uint8_t, 768> palette() {
   std::array<std::uint8_t, 768> rgb{};
   for (int i = 0; i < 256; ++i) {
@@ -44,15 +50,15 @@ std::array<std::uint8_t, 768> palette() {
     } else {
       r = g = b = (i - 216) * 63 / 39;
     }
-    // Hardware values, as the display takes them: 6-bit times 4.
-    rgb[3 * i] = static_cast<std::uint8_t>(r * 4);
-    rgb[3 * i + 1] = static_cast<std::uint8_t>(g * 4);
-    rgb[3 * i + 2] = static_cast<std::uint8_t>(b * 4);
+    rgb[3 * i] = static_cast<std::uint8_t>(r);
+    rgb[3 * i + 1] = static_cast<std::uint8_t>(g);
+    rgb[3 * i + 2] = static_cast<std::uint8_t>(b);
   }
   return rgb;
 }
 
 std::vector<std::uint8_t> scene(width* height);
+std::vector<std::uint8_t> frame(width* height);
 
 void fill(int x, int y, int w, int h, std::uint8_t colour) {
   for (int row = std::max(y, 0); row < std::min(y + h, height); ++row) {
@@ -77,7 +83,8 @@ void draw_pattern() {
   fill(0, 206, width, 2, white);
 }
 
-// The log of events: squares of 20 x 20 from (8, 216), 26 to a row, 10 rows.
+// The log of events: squares of 20 x 20 from (8, 216), 26 to a row, 10 rows;
+// the left half and the right half each a colour.
 int log_count = 0;
 
 void log_square(std::uint8_t left, std::uint8_t right) {
@@ -92,95 +99,113 @@ void log_square(std::uint8_t left, std::uint8_t right) {
   ++log_count;
 }
 
-struct Pointer {
-  int x = width / 2;
-  int y = height / 2;
-  unsigned buttons = 0;
-} pointer;
+// The pointer is a white cross of 9 x 9 pixels around its hot spot.
+constexpr int cross = 9;
+constexpr int cross_hot = 4;
 
-// The scene with the pointer's cross on it, to the display.
-void show() {
-  DeviceSurface surface{};
-  if (device().surface_lock(&surface) != SurfaceLock::ok) {
+// What the screen shows inside `rect`: the scene, the cross on top while
+// the pointer is shown; sent through screen_blit, as the window system
+// would (the screen dump swaps screen_blit for its own copier).
+void refresh(const Rect& rect) {
+  const Rect& s = screen_rect();
+  const int left = std::max(rect.left, s.left);
+  const int top = std::max(rect.top, s.top);
+  const int right = std::min(rect.right, s.right);
+  const int bottom = std::min(rect.bottom, s.bottom);
+  if (right < left || bottom < top) {
     return;
   }
-  for (int y = 0; y < height; ++y) {
-    std::copy_n(&scene[y * width], width, surface.pixels + static_cast<std::ptrdiff_t>(y) * surface.pitch);
+  for (int y = top; y <= bottom; ++y) {
+    std::copy_n(&scene[y * width + left], right - left + 1, &frame[y * width + left]);
   }
-  for (int d = -4; d <= 4; ++d) {
-    if (pointer.x + d >= 0 && pointer.x + d < width) {
-      surface.pixels[pointer.y * surface.pitch + pointer.x + d] = white;
-    }
-    if (pointer.y + d >= 0 && pointer.y + d < height) {
-      surface.pixels[(pointer.y + d) * surface.pitch + pointer.x] = white;
+  if (!pointer_is_hidden()) {
+    int px = 0, py = 0;
+    pointer_position(&px, &py);
+    for (int d = -cross_hot; d <= cross_hot; ++d) {
+      auto put = [&](int x, int y) {
+        if (x >= left && x <= right && y >= top && y <= bottom) {
+          frame[y * width + x] = white;
+        }
+      };
+      put(px + d, py);
+      put(px, py + d);
     }
   }
-  device().surface_unlock(0, 0, width - 1, height - 1);
+  screen_blit(frame.data(), width, height, left, top, right - left + 1, bottom - top + 1, left, top);
+}
+
+void refresh_all() {
+  refresh(screen_rect());
+}
+
+void show_pointer() {
+  Rect r{};
+  pointer_rect(&r);
+  refresh(r);
+}
+
+int install_cross() {
+  pointer_set_geometry(cross, cross, cross_hot, cross_hot);
+  return 0;
+}
+
+const char* title() {
+  return "platform_demo";
+}
+
+// A code from input_get as a square: its low byte's colour, and white on
+// the right for the extended codes (256 and above).
+void echo(int code) {
+  if (code >= 0) {
+    log_square(static_cast<std::uint8_t>(code & 0xFF), code >= 256 ? white : black);
+    return;
+  }
+  const int bits = pointer_buttons();
+  if (bits & MOUSE_LEFT_DOWN) {
+    log_square(red, red);
+  }
+  if (bits & MOUSE_RIGHT_DOWN) {
+    log_square(blue, blue);
+  }
+  if (bits & (MOUSE_LEFT_UP | MOUSE_RIGHT_UP)) {
+    log_square(green, black);
+  }
 }
 
 int run() {
-  const Device& d = device();
-  if (d.window_create("platform_demo") != 0 || d.display_open(width, height) != 0) {
+  PlatformHooks hooks;
+  hooks.refresh_screen = refresh;
+  hooks.cursor_install_default = install_cross;
+  hooks.cursor_show = show_pointer;
+  hooks.window_title = title;
+  platform_set_hooks(hooks);
+  if (video_init(width, height, 8) != 0) {
     std::fprintf(stderr, "platform_demo: the display cannot be set up\n");
     return 1;
   }
-  d.palette_set(palette().data());
+  video_set_palette(palette().data());
   draw_pattern();
-  d.input_acquire(true);
-  bool active = true;
-  bool changed = true;
+  if (input_start(0) != 0) {
+    std::fprintf(stderr, "platform_demo: input cannot be started\n");
+    video_exit();
+    return 1;
+  }
+  pointer_set_hidden(0);
+  refresh_all();
   for (;;) {
-    d.message_pass();
-    WindowEvent event{};
-    while (d.window_event_next(&event)) {
-      if (event.kind == WindowEventKind::destroy) {
-        return 0;
-      }
-      if (event.kind == WindowEventKind::activate || event.kind == WindowEventKind::deactivate) {
-        active = event.kind == WindowEventKind::activate;
-        d.input_acquire(active);
-        changed = active;
-      }
+    const int code = input_get();
+    if (code == KEY_ESCAPE) {
+      break;
     }
-    if (!active) {
-      continue;
-    }
-    DeviceKeyEvent key{};
-    while (d.keyboard_read(&key)) {
-      if (!key.pressed) {
-        continue;
-      }
-      if (key.code == 0x01) {
-        return 0;
-      }
-      log_square(key.code, key.code >= 128 ? white : black);
-      changed = true;
-    }
-    DeviceMouseState mouse{};
-    if (d.mouse_read(&mouse)) {
-      const int x = mouse.absolute ? mouse.x : pointer.x + mouse.dx;
-      const int y = mouse.absolute ? mouse.y : pointer.y + mouse.dy;
-      const int cx = std::clamp(x, 0, width - 1);
-      const int cy = std::clamp(y, 0, height - 1);
-      const unsigned pressed = mouse.buttons & ~pointer.buttons;
-      const unsigned released = pointer.buttons & ~mouse.buttons;
-      if (pressed & 1) {
-        log_square(red, red);
-      }
-      if (pressed & 2) {
-        log_square(blue, blue);
-      }
-      if (released) {
-        log_square(green, black);
-      }
-      changed = changed || pressed || released || cx != pointer.x || cy != pointer.y;
-      pointer = {cx, cy, mouse.buttons};
-    }
-    if (changed) {
-      show();
-      changed = false;
+    if (code != INPUT_NONE) {
+      echo(code);
+      refresh(Rect{0, 208, width - 1, height - 1});
     }
   }
+  video_exit();
+  input_stop();
+  platform_clear_hooks();
+  return 0;
 }
 
 } // namespace
