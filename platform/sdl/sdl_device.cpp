@@ -544,3 +544,10 @@ void sdl_stop() {
 const Device& sdl_device() {
   return sdl;
 }
+
+void sdl_present_now() {
+  if (state.dirty.right >= state.dirty.left && draw_frame()) {
+    SDL_RenderPresent(state.renderer);
+    state.last_present = SDL_GetTicks();
+  }
+}

@@ -32,3 +32,7 @@ bool sdl_start(SdlOptions options, std::string& error);
 void sdl_stop();
 
 const Device& sdl_device();
+
+// Shows what changed on the surface now, without waiting for the next
+// display refresh.
+void sdl_present_now();
