@@ -1,5 +1,6 @@
 #include "platform/script_player.h"
 
+#include <bit>
 #include <cstdio>
 #include <utility>
 #include <vector>
@@ -22,9 +23,18 @@ struct Player {
   std::uint32_t last_input = 0;
   int pending_answer = 0;
   unsigned buttons = 0;
+  int settle = 0; // passes left for the keyboard to take what was handed out
 };
 
 Player player;
+
+// The keyboard turns one key that went down into a code per pass; a chord
+// with modifiers leaves it more than one, so the next command waits until
+// they have been taken, as they would be between a person's keystrokes.
+// (A pass that returns a key code cannot also report a mouse button.)
+void settle_after(const ScriptChord& chord) {
+  player.settle = std::popcount(chord.modifiers);
+}
 
 void chord(const ScriptChord& chord, bool down, bool up) {
   // Modifiers go down before the key, in this order, and up after it in the reverse one.
@@ -60,13 +70,16 @@ Handed hand_out(const ScriptCommand& command, std::uint32_t now) {
   switch (command.verb) {
   case ScriptVerb::key:
     chord(command.chords[0], true, true);
+    settle_after(command.chords[0]);
     break;
   case ScriptVerb::type:
     chord(command.chords[player.step], true, true);
+    settle_after(command.chords[player.step]);
     done = ++player.step == command.chords.size();
     break;
   case ScriptVerb::hold:
     chord(command.chords[0], true, false);
+    settle_after(command.chords[0]);
     break;
   case ScriptVerb::release_key:
     chord(command.chords[0], false, true);
@@ -146,6 +159,10 @@ bool player_active() {
 
 PlayerStatus player_pass(std::uint32_t now) {
   if (!player.active) {
+    return PlayerStatus::running;
+  }
+  if (player.settle > 0) {
+    --player.settle;
     return PlayerStatus::running;
   }
   if (player.waiting) {

@@ -1,7 +1,9 @@
 // Plays a script to a device backend, one pass of the message queue at a
 // time: each pass hands out one command (a typed text one character a pass,
 // a click over three passes so that the mouse sees the move, the press and
-// the release); `wait MS` hands out nothing until MS milliseconds have
+// the release; a key with modifiers is followed by one quiet pass per
+// modifier, so that the keyboard has turned each key that went down into
+// its code before the next command comes); `wait MS` hands out nothing until MS milliseconds have
 // passed on the backend's clock; `shot` and `answer` take no pass. The
 // backend turns what it is handed into its own raw input.
 #pragma once

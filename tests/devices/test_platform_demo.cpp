@@ -50,9 +50,6 @@ const char* const input_script = "# keys, then the mouse\n"
                                  "key Alt+X\n"
                                  "key F12\n"
                                  "key Up\n"
-                                 // Let the keyboard's queue empty: a pass that returns a
-                                 // key code cannot also report a mouse button.
-                                 "wait 20\n"
                                  "click 100 300\n"
                                  "press right\n"
                                  "release right\n"
@@ -201,18 +198,21 @@ TEST(PlatformDemoOnXvfb, RealKeysAndMouseFromTheXServer) {
   // (30, 20) from the middle, a left click.
   // The hot spot starts at (323, 243), the middle of the screen plus the
   // cross's hot spot.
-  write_file(dir.path() / "head.script", "key a\nkey Tab\nkey Alt+x\nmove 353 263\nclick 353 263\n"
-                                         "shot head.png\nkey Escape\n");
+  write_file(dir.path() / "head.script",
+             "key a\nkey Tab\nkey Alt+x\nkey F5\nkey Home\nkey Delete\nkey KeypadEnter\n"
+             "key Ctrl+b\ntype Hi, 7/8?\nmove 353 263\nclick 353 263\n"
+             "shot head.png\nkey Escape\n");
   // The real run waits while xdotool types, then looks.
   write_file(dir.path() / "real.script", "wait 4000\nshot real.png\nkey Escape\n");
   auto run = run_in(dir.path(), program("platform_demo") + " -script=head.script");
   ASSERT_EQ(run.status, 0) << run.output;
-  run =
-      run_in(dir.path(), std::string(xvfb) + "sh -c '" + program("platform_demo") +
-                             " -script=real.script -display -window & pid=$!; "
-                             "xdotool search --sync --name \"^platform_demo$\" >/dev/null; "
-                             "xdotool key a Tab alt+x; xdotool mousemove_relative -- 30 20; xdotool click 1; "
-                             "wait $pid'");
+  run = run_in(dir.path(),
+               std::string(xvfb) + "sh -c '" + program("platform_demo") +
+                   " -script=real.script -display -window & pid=$!; "
+                   "xdotool search --sync --name \"^platform_demo$\" >/dev/null; "
+                   "xdotool key a Tab alt+x F5 Home Delete KP_Enter ctrl+b; xdotool type \"Hi, 7/8?\"; "
+                   "xdotool mousemove_relative -- 30 20; xdotool click 1; "
+                   "wait $pid'");
   ASSERT_EQ(run.status, 0) << run.output;
   expect_same_pixels(dir.path() / "head.png", dir.path() / "real.png");
 }
