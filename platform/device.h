@@ -99,3 +99,5 @@ struct Device {
 // window, no display, no input, and the host's millisecond clock.
 const Device& device();
 void device_use(const Device& device);
+// The null device, to return to when a backend stops.
+const Device& device_null();
