@@ -185,4 +185,21 @@ TEST_F(ScreenDump, HotKeyCapturesWhatTheScreenShowsWithThePalette) {
     ASSERT_EQ(p, 0) << "the display itself is not drawn";
 }
 
+void* no_memory(std::size_t) {
+  return nullptr;
+}
+
+TEST_F(ScreenDump, NoMemoryForTheCaptureWritesNothing) {
+  ASSERT_EQ(video_init(320, 200, 8), 0);
+  screen_image = random_bytes(320 * 200, 256, 7);
+  cursor_image = random_bytes(16, 256, 8);
+  platform_set_hooks(PlatformHooks{.refresh_screen = refresh_for_dump});
+  guard_set_heap(no_memory, nullptr, nullptr);
+  screen_dump();
+  guard_set_heap(nullptr, nullptr, nullptr);
+  EXPECT_FALSE(fs::exists(host("scr00000.bmp")));
+  screen_dump();
+  EXPECT_TRUE(fs::exists(host("scr00000.bmp")));
+}
+
 } // namespace
