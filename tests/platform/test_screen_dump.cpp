@@ -157,6 +157,7 @@ void refresh_for_dump(const Rect& rect) {
   screen_blit(screen_image.data(), width, height, 0, 0, width, height / 2, 0, 0);
   screen_blit(screen_image.data(), width, height, 0, height / 2, width, height - height / 2, 0, height / 2);
   cursor_blit(cursor_image.data(), 4, 4, 0, 0, 4, 4, 10, 20);
+  cursor_blit(cursor_image.data(), 4, 4, 0, 0, 4, 4, width - 2, height - 1); // partly off screen
 }
 
 TEST_F(ScreenDump, HotKeyCapturesWhatTheScreenShowsWithThePalette) {
@@ -180,6 +181,8 @@ TEST_F(ScreenDump, HotKeyCapturesWhatTheScreenShowsWithThePalette) {
     for (int x = 0; x < 4; ++x)
       shown[(20 + y) * 320 + 10 + x] = cursor_image[y * 4 + x];
   }
+  shown[199 * 320 + 318] = cursor_image[0];
+  shown[199 * 320 + 319] = cursor_image[1];
   EXPECT_EQ(read("scr00000.bmp"), expected_bmp(320, 200, shown, palette));
   for (std::uint8_t p : test_support::fake.surface)
     ASSERT_EQ(p, 0) << "the display itself is not drawn";
