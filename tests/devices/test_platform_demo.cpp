@@ -104,6 +104,24 @@ TEST(PlatformDemo, SameScriptSameBytes) {
   EXPECT_EQ(dumps[0], dumps[1]);
 }
 
+TEST(PlatformDemo, LosingTheScreenAndGettingItBackRepaintsIt) {
+  TempDir dir("demo_focus");
+  write_file(dir.path() / "run.script", std::string(input_script) +
+                                            "shot before.png\ndeactivate\nkey b\nshot away.png\n"
+                                            "activate\nshot after.png\nkey Escape\n");
+  const auto run = run_in(dir.path(), program("platform_demo") + " -script=run.script");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const PngImage before = load(dir.path() / "before.png");
+  const PngImage away = load(dir.path() / "away.png");
+  const PngImage after = load(dir.path() / "after.png");
+  // While another program had the screen nothing was drawn on it, and the
+  // key pressed then was lost.
+  for (std::uint32_t pixel : away.pixels) {
+    ASSERT_EQ(pixel, 0u);
+  }
+  EXPECT_EQ(after.pixels, before.pixels);
+}
+
 TEST(PlatformDemo, AnIdleRunEndsWithStatusThree) {
   TempDir dir("demo_idle");
   write_file(dir.path() / "run.script", "key a\n");
