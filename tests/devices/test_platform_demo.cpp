@@ -175,7 +175,11 @@ TEST(PlatformDemo, NoDisplayServerIsNamed) {
   EXPECT_NE(run.output.find("DISPLAY is not set"), std::string::npos) << run.output;
 }
 
-const char* const xvfb = "xvfb-run -a -s '-screen 0 1024x768x24' ";
+// The system libraries behind SDL on X (D-Bus, the GL driver) keep
+// allocations until the process ends, which a leak check would count as
+// this program's; the real-window runs are checked for everything else.
+const char* const xvfb =
+    "env ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 xvfb-run -a -s '-screen 0 1024x768x24' ";
 
 // The real window shows, pixel for pixel, what the headless device holds.
 void expect_same_pixels(const std::filesystem::path& headless, const std::filesystem::path& real) {
