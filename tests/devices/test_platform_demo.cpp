@@ -211,6 +211,44 @@ TEST(PlatformDemoOnXvfb, ScriptOnTheRealWindowShowsTheHeadlessPixels) {
   expect_same_pixels(dir.path() / "head.png", dir.path() / "real.png");
 }
 
+TEST(PlatformDemoOnXvfb, FullScreenScalesTheImageToFourByThreeInTheMiddle) {
+  if (!devices_test::on_path("xvfb-run")) {
+    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the real-window test cannot run";
+  }
+  TempDir dir("demo_fullscreen");
+  write_file(dir.path() / "head.script", std::string(input_script) + "shot head.png\nkey Escape\n");
+  write_file(dir.path() / "real.script", std::string(input_script) + "shot real.png\nkey Escape\n");
+  auto run = run_in(dir.path(), program("platform_demo") + " -script=head.script");
+  ASSERT_EQ(run.status, 0) << run.output;
+  // A 16:9 display: the image becomes 960 x 720, 160 pixels from the left.
+  const std::string wide =
+      "env ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 xvfb-run -a -s '-screen 0 1280x720x24' ";
+  run = run_in(dir.path(), wide + program("platform_demo") + " -script=real.script -display");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const PngImage head = load(dir.path() / "head.png");
+  const PngImage real = load(dir.path() / "real.png");
+  ASSERT_EQ(real.width, 960);
+  ASSERT_EQ(real.height, 720);
+  // Each shown pixel is the source pixel under its centre (nearest, 1.5 x);
+  // a centre that falls on the edge between two source pixels may take
+  // either.
+  auto candidates = [](int d) {
+    const int s = (2 * d + 1) / 3;
+    return (2 * d + 1) % 3 == 0 && s > 0 ? std::pair{s - 1, s} : std::pair{s, s};
+  };
+  int differing = 0;
+  for (int y = 0; y < 720; ++y) {
+    for (int x = 0; x < 960; ++x) {
+      const auto [x0, x1] = candidates(x);
+      const auto [y0, y1] = candidates(y);
+      const std::uint32_t shown = at(real, x, y);
+      differing += shown != at(head, x0, y0) && shown != at(head, x1, y0) && shown != at(head, x0, y1) &&
+                   shown != at(head, x1, y1);
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 TEST(PlatformDemoOnXvfb, RealKeysAndMouseFromTheXServer) {
   if (!devices_test::on_path("xvfb-run") || !devices_test::on_path("xdotool")) {
     GTEST_SKIP() << "xvfb-run or xdotool is not installed (Debian packages xvfb, xdotool)";
