@@ -64,7 +64,7 @@ void color_stop();
 
 // Installs the file operations (the archive layer's streams by default).
 void color_set_file_io(const ColorFileIo& io);
-// Installs the blend tables' allocator (lib_malloc, lib_realloc, lib_free
+// Installs the allocator of the blend tables and the work buffers (lib_malloc, lib_realloc, lib_free
 // by default); members left null fall back to those.
 void color_set_memory(const ColorMemory& memory);
 
