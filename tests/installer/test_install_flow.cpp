@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "installer/drives.h"
-#include "installer/registry_entries.h"
-#include "installer/shortcuts.h"
+#include "installer/front_end.h"
+#include "installer/installing.h"
 #include "installer/state.h"
 #include "installer/support_transfer.h"
 #include "installer/transfer.h"
@@ -66,23 +66,13 @@ protected:
     ASSERT_EQ(build_drive_lists(), 1);
   }
   // Next on the panel with the C: row selected, then the installing
-  // screen's steps. The result of the screen.
+  // sequence. The result of the screen.
   int install(const std::string& edit_text) {
-    installer.screen_result = SCREEN_RUNNING;
     EXPECT_EQ(choose_destination({-1, 1, 0, edit_text}), 1);
-    installer.screen_result = SCREEN_RUNNING;
-    transfer_files();
-    if (installer.screen_result != SCREEN_QUIT) {
-      install_registry_entries();
-      create_start_menu_shortcuts();
-      copy_uninstaller();
-      installer.screen_result = SCREEN_GO_ON;
-    }
-    ulog_close();
-    if (installer.screen_result == SCREEN_QUIT) {
-      EXPECT_EQ(rollback_from_log(), 0);
-    }
-    return installer.screen_result;
+    const InstallingResult result = installing_run();
+    EXPECT_EQ(result.not_removed, 0);
+    EXPECT_FALSE(front_end().cursor_is_hidden());
+    return installing_screen_result(result);
   }
   std::string value_of(const std::string& key_path, const std::string& name) {
     os::RegKey key;
