@@ -185,6 +185,8 @@ TEST_F(InstallFlow, ACancelAtEveryBlockRollsBackToTheDestinationAsItWas) {
   // Without a cancel the list takes five passes of the input loop.
   ASSERT_EQ(install("\\GAMES"), SCREEN_GO_ON);
   EXPECT_EQ(probe.polls, 5);
+  // The cursor is hidden while the files are copied, and shown again after.
+  EXPECT_EQ(probe.polls_with_cursor_hidden, 5);
   EXPECT_EQ(read_host_file(host("C:\\GAMES\\old.txt")), std::string(2 * 8192 + 5, 't'));
   // Undo that installation by hand, then cancel at each block in turn.
   fs::remove_all(host("C:\\GAMES\\DATA"));
@@ -202,6 +204,7 @@ TEST_F(InstallFlow, ACancelAtEveryBlockRollsBackToTheDestinationAsItWas) {
     probe.escape_at = block;
     EXPECT_EQ(install("\\GAMES"), SCREEN_QUIT);
     EXPECT_EQ(probe.polls, block);
+    EXPECT_EQ(probe.polls_with_cursor_hidden, block);
     EXPECT_EQ(host_tree(prefix() + "/drive_c"), before);
     EXPECT_TRUE(messages().empty());
   }
