@@ -220,7 +220,12 @@ int install() {
   const InstallingResult result = installing_run();
   if (result.outcome == InstallingOutcome::cancelled) {
     run.cancelled = true;
-    std::fprintf(stderr, "Cancelled: what was installed has been removed.\n");
+    if (result.not_removed == 0) {
+      std::fprintf(stderr, "Cancelled: what was installed has been removed.\n");
+    } else {
+      std::fprintf(stderr, "Cancelled: %d of the files and directories installed could not be removed.\n",
+                   result.not_removed);
+    }
   }
   return installing_screen_result(result);
 }
