@@ -9,8 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 // Where a box appears and how its text is drawn. `color` is a text colour
 // argument (palette index in bits 0-7, drawing flags above); with
