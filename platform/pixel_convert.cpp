@@ -43,7 +43,7 @@ void pixel_convert_xrgb(const std::uint8_t* source, int source_pitch, std::uint3
     return;
   auto* convert_row = convert_row_plain;
 #if defined(__x86_64__) || defined(__i386__)
-  if (blit_simd_level() == BlitSimd::avx2)
+  if (blit_simd_widest() == BlitSimd::avx2)
     convert_row = convert_row_avx2;
 #endif
   auto* out = reinterpret_cast<std::uint8_t*>(destination);
