@@ -1,8 +1,9 @@
 #include "os/path.h"
 
-#include "os/backend.h"
 #include "os/error.h"
 #include "os/machine.h"
+#include "os/path_parts.h"
+#include "os/posix/backend.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
@@ -66,43 +67,6 @@ std::string real_path_of_parent(const std::string& path) {
   if (std::optional<std::string> parent = real_path(path.substr(0, slash)))
     return *parent + path.substr(slash);
   return path;
-}
-
-// Appends the components of `text` (either separator) to `parts`,
-// dropping "." and empty names and letting ".." go up but never above the
-// root. Like Windows, trailing dots and blanks of a name are dropped.
-void push_components(std::vector<std::string>& parts, std::string_view text) {
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t end = start;
-    while (end < text.size() && !is_separator(text[end]))
-      ++end;
-    std::string_view name = text.substr(start, end - start);
-    if (name == "..") {
-      if (!parts.empty())
-        parts.pop_back();
-    } else if (name != ".") {
-      while (!name.empty() && (name.back() == '.' || name.back() == ' '))
-        name.remove_suffix(1);
-      if (!name.empty())
-        parts.emplace_back(name);
-    }
-    start = end + 1;
-  }
-}
-
-std::string join_windows(char drive, const std::vector<std::string>& parts) {
-  std::string out{drive, ':', '\\'};
-  for (std::size_t i = 0; i < parts.size(); ++i) {
-    if (i > 0)
-      out += '\\';
-    out += parts[i];
-  }
-  return out;
-}
-
-std::string too_long_text(std::string_view path) {
-  return "the path '" + std::string(path.substr(0, 40)) + "...' is 260 characters or longer";
 }
 
 // Characters that no Windows file name may hold.
@@ -188,45 +152,6 @@ std::optional<std::string> drive_host_root(char letter, bool report) {
   return target;
 }
 
-std::optional<std::string> path_full(std::string_view path) {
-  if (path.empty())
-    return fail(Error::path_not_found, Errno::no_entry, "empty path");
-  if (path.size() >= MAX_PATH_LEN)
-    return fail(Error::filename_too_long, Errno::name_too_long, too_long_text(path));
-  if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1]))
-    return fail(Error::path_not_found, Errno::no_entry,
-                "network and device paths are not supported: '" + std::string(path) + "'");
-
-  std::vector<std::string> parts;
-  char drive = 0;
-  std::string_view rest = path;
-  if (path.size() >= 2 && path[1] == ':') {
-    if (!is_letter(path[0]))
-      return fail(Error::invalid_name, Errno::invalid,
-                  "'" + std::string(path) + "' has no valid drive letter");
-    drive = ascii_upper(path[0]);
-    rest = path.substr(2);
-    // "C:x" is relative to the current directory when that is on C:, and to
-    // the root of C: otherwise (there is one current directory, not one per
-    // drive).
-    if (rest.empty() || !is_separator(rest.front())) {
-      const std::string current = dir_get_current();
-      if (ascii_upper(current[0]) == drive)
-        push_components(parts, std::string_view(current).substr(2));
-    }
-  } else {
-    const std::string current = dir_get_current();
-    drive = ascii_upper(current[0]);
-    if (!is_separator(path.front()))
-      push_components(parts, std::string_view(current).substr(2));
-  }
-  push_components(parts, rest);
-  std::string full = join_windows(drive, parts);
-  if (full.size() >= MAX_PATH_LEN)
-    return fail(Error::filename_too_long, Errno::name_too_long, too_long_text(full));
-  return full;
-}
-
 std::optional<std::string> path_to_host(std::string_view win_path) {
   const std::optional<std::string> full = path_full(win_path);
   if (!full)
@@ -236,7 +161,7 @@ std::optional<std::string> path_to_host(std::string_view win_path) {
     return std::nullopt;
 
   std::vector<std::string> parts;
-  push_components(parts, std::string_view(*full).substr(3));
+  path_components_push(parts, std::string_view(*full).substr(3));
   std::string host = *root;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string& name = parts[i];
@@ -282,8 +207,8 @@ std::optional<std::string> path_from_host(std::string_view host_path) {
     return fail(Error::path_not_found, Errno::no_entry, "no drive maps the host path " + path);
 
   std::vector<std::string> parts;
-  push_components(parts, std::string_view(path).substr(best_length));
-  return join_windows(best_drive, parts);
+  path_components_push(parts, std::string_view(path).substr(best_length));
+  return path_from_components(best_drive, parts);
 }
 
 std::string dir_get_current() {
@@ -328,10 +253,6 @@ std::string program_path() {
   if (n <= 0)
     return {};
   return path_from_host(std::string(buffer, static_cast<std::size_t>(n))).value_or(std::string());
-}
-
-std::string windows_directory() {
-  return "C:\\windows";
 }
 
 } // namespace os

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "os/machine.h"
+#include "os/posix/backend.h"
 #include "os/wine_server.h"
 
 namespace os {
