@@ -30,9 +30,6 @@ std::string too_long_text(std::string_view path) {
 
 } // namespace
 
-// Appends the components of `text` (either separator) to `parts`,
-// dropping "." and empty names and letting ".." go up but never above the
-// root. Like Windows, trailing dots and blanks of a name are dropped.
 void path_components_push(std::vector<std::string>& parts, std::string_view text) {
   std::size_t start = 0;
   while (start <= text.size()) {
