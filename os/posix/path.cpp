@@ -21,9 +21,6 @@ namespace {
 // The current directory as a Windows path, once known.
 std::optional<std::string> g_current;
 
-constexpr bool is_separator(char c) {
-  return c == '\\' || c == '/';
-}
 constexpr char ascii_upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
