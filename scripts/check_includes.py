@@ -66,12 +66,13 @@ HOST_HEADERS = {
 }
 
 # Project headers that only some folders may include: header prefix ->
-# folder prefixes allowed besides the free folders.
+# folder prefixes allowed besides the free folders. The device backends are
+# chosen in platform/devices/; the os backend is chosen by the build.
 RESTRICTED_HEADERS = {
     "os/posix/": ("os/posix/",),
     "os/win32/": ("os/win32/",),
-    "platform/sdl/": ("platform/sdl/",),
-    "platform/headless/": ("platform/headless/",),
+    "platform/sdl/": ("platform/sdl/", "platform/devices/"),
+    "platform/headless/": ("platform/headless/", "platform/devices/"),
     "os/fault.h": ("os/posix/", "os/win32/"),
 }
 
@@ -159,6 +160,7 @@ def self_test():
         "foundation/config.cpp": '#include "os/file.h"\n#include <cstdio>\n',
         "platform/sdl/video.cpp": "#include <SDL2/SDL.h>\n",
         "platform/headless/clock.cpp": "#include <time.h>\n#include <unistd.h>\n",
+        "platform/devices/devices.cpp": '#include "platform/sdl/sdl_device.h"\n#include "platform/headless/h.h"\n',
         "installer/main.cpp": '#include "winsys/window.h"\n#include "os/path.h"\n',
         "grinstall/main.cpp": '#include "installer/main.h"\n#include "setup/x.h"\n',
         "tools/packing/a.cpp": '#include "foundation/lzss.h"\n#include "tools/packing/b.h"\n',
@@ -178,6 +180,8 @@ def self_test():
         "os/posix/win.cpp": "#include <windows.h>\n",
         "tools/t.cpp": '#include "installer/state.h"\n',
         "installer/backend.cpp": '#include "os/posix/backend.h"\n',
+        "platform/video.cpp": '#include "platform/sdl/sdl_device.h"\n',
+        "platform/devices/host.cpp": "#include <unistd.h>\n",
         "installer/fault.cpp": '#include "os/fault.h"\n',
         "graphics/up.cpp": '  #  include "winsys/window.h"\n',
     }
