@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need, when missing.
 set -euo pipefail
-packages=(cmake ninja-build g++ clang python3 libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev)
+packages=(cmake ninja-build g++ clang python3 libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev libsdl2-dev libpng-dev xvfb xdotool xauth)
 
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
