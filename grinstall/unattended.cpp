@@ -1,8 +1,6 @@
 #include "grinstall/unattended.h"
 
-#include <unistd.h>
-
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -17,6 +15,7 @@
 #include "installer/state.h"
 #include "installer/text_format.h"
 #include "os/ascii.h"
+#include "os/console.h"
 
 namespace {
 
@@ -25,8 +24,10 @@ constexpr int BAR_WIDTH = 40;
 // many per cent, so that a log of the run stays short.
 constexpr int LINE_STEP_PERCENT = 10;
 
-volatile std::sig_atomic_t cancel_requested = 0;
-volatile std::sig_atomic_t progress_line_open = 0;
+// Written from the console handler and the fatal handler: lock-free atomics.
+std::atomic<bool> cancel_requested{false};
+std::atomic<bool> progress_line_open{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 struct Run {
   const UnattendedOptions* options = nullptr;
@@ -47,7 +48,7 @@ Run run;
 void end_progress_line() {
   if (progress_line_open) {
     std::fputc('\n', stderr);
-    progress_line_open = 0;
+    progress_line_open = false;
   }
 }
 
@@ -60,7 +61,7 @@ void show_message(const BoxPlace&, const char* text) {
 // Only an interrupt presses Escape, and an interrupt means yes.
 bool ask_yes_no(const BoxPlace&, const char* question) {
   end_progress_line();
-  const bool yes = cancel_requested != 0;
+  const bool yes = cancel_requested;
   std::fprintf(stderr, "%s %s\n", question, yes ? "Yes: interrupted." : "No.");
   return yes;
 }
@@ -69,7 +70,7 @@ void draw_progress(int percent) {
   if (run.terminal) {
     const ProgressText bar = progress_text(static_cast<std::uint64_t>(percent), 100, BAR_WIDTH);
     std::fprintf(stderr, "\rInstalling %s", bar.data());
-    progress_line_open = 1;
+    progress_line_open = true;
     return;
   }
   if (run.shown_percent < 0 || percent / LINE_STEP_PERCENT != run.shown_percent / LINE_STEP_PERCENT) {
@@ -133,7 +134,7 @@ constexpr FrontEnd UNATTENDED_FRONT_END{
 // --- The stages ----------------------------------------------------------
 
 void set_title(const char* program_name) {
-  if (program_name == nullptr || run.title_mutex.fd >= 0 || run.second_instance) {
+  if (program_name == nullptr || run.title_mutex.handle != os::NO_HANDLE || run.second_instance) {
     return;
   }
   run.second_instance =
@@ -254,27 +255,17 @@ constexpr InstallerStages UNATTENDED_STAGES{
     .display_stop = display_stop,
 };
 
-extern "C" void on_interrupt(int) {
+// Both control events mean the user wants the installation to stop.
+bool on_console_event(os::ConsoleEvent) {
   unattended_request_cancel();
+  return true;
 }
 
-// The interrupt handlers for the run's length.
+// The console handler for the run's length.
 struct InterruptHandlers {
-  struct sigaction old_int {};
-  struct sigaction old_term {};
-  InterruptHandlers() {
-    struct sigaction action {};
-    action.sa_handler = on_interrupt;
-    sigemptyset(&action.sa_mask);
-    // Calls in progress go on: the copy looks at the request between blocks.
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &old_int);
-    sigaction(SIGTERM, &action, &old_term);
-  }
-  ~InterruptHandlers() {
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGTERM, &old_term, nullptr);
-  }
+  os::ConsoleHandler previous = os::console_handler_set(on_console_event);
+  InterruptHandlers() = default;
+  ~InterruptHandlers() { os::console_handler_set(previous); }
   InterruptHandlers(const InterruptHandlers&) = delete;
   InterruptHandlers& operator=(const InterruptHandlers&) = delete;
 };
@@ -286,8 +277,8 @@ UnattendedStatus unattended_run(const UnattendedOptions& options, const std::vec
   run = Run{};
   run.options = &options;
   run.startup_mutex = &startup_mutex;
-  run.terminal = isatty(STDERR_FILENO) != 0;
-  cancel_requested = 0;
+  run.terminal = os::console_is_terminal(os::ConsoleStream::error);
+  cancel_requested = false;
   front_end_reset_failures();
 
   std::vector<const char*> argv;
@@ -325,13 +316,12 @@ UnattendedStatus unattended_run(const UnattendedOptions& options, const std::vec
 }
 
 void unattended_request_cancel() {
-  cancel_requested = 1;
+  cancel_requested = true;
 }
 
 void unattended_emergency_stop() {
   if (progress_line_open) {
-    const char line_end = '\n';
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, &line_end, 1);
-    progress_line_open = 0;
+    os::console_write_raw(os::ConsoleStream::error, "\n");
+    progress_line_open = false;
   }
 }

@@ -1,7 +1,5 @@
 #include "os/shell_link.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -41,9 +39,6 @@ constexpr std::uint32_t LINK_INFO_VOLUME_AND_PATH = 0x1;
 constexpr std::uint32_t LINK_INFO_NETWORK = 0x2;
 constexpr std::uint32_t VOLUME_ID_HEADER_SIZE = 0x10;
 constexpr std::uint32_t EXTRA_BLOCK_MIN_SIZE = 8;
-
-// 100 ns intervals between 1601-01-01 and 1970-01-01.
-constexpr std::uint64_t FILETIME_UNIX_EPOCH = 116444736000000000ull;
 
 // Windows-1252 0x80..0x9F; the five unassigned bytes map to the C1 control
 // of the same number, as MultiByteToWideChar maps them.
@@ -121,39 +116,25 @@ struct HostEntry {
   std::int64_t write_unix_ms = 0;
 };
 
-std::uint64_t to_filetime(const timespec& t) {
-  if (t.tv_sec < 0) {
-    return 0;
-  }
-  return FILETIME_UNIX_EPOCH + static_cast<std::uint64_t>(t.tv_sec) * 10000000ull +
-         static_cast<std::uint64_t>(t.tv_nsec) / 100u;
-}
-
 HostEntry host_entry(const std::string& win_path) {
   HostEntry entry;
-  const std::optional<std::string> host = path_to_host(win_path);
-  struct stat st {};
-  if (!host || stat(host->c_str(), &st) != 0) {
+  FileInfo info;
+  if (!file_info_get(win_path, info)) {
     return entry;
   }
   entry.exists = true;
-  entry.directory = S_ISDIR(st.st_mode);
+  entry.directory = info.directory;
   entry.data.attributes = entry.directory ? LINK_ATTR_DIRECTORY : LINK_ATTR_ARCHIVE;
-  if ((st.st_mode & S_IWUSR) == 0) {
+  if (info.read_only) {
     entry.data.attributes |= LINK_ATTR_READONLY;
   }
-  entry.data.size = entry.directory ? 0 : static_cast<std::uint32_t>(st.st_size);
-  // The host keeps no creation time that every file system offers; the
-  // earlier of status change and modification is the closest stand-in.
-  const timespec& created =
-      (st.st_ctim.tv_sec < st.st_mtim.tv_sec ||
-       (st.st_ctim.tv_sec == st.st_mtim.tv_sec && st.st_ctim.tv_nsec < st.st_mtim.tv_nsec))
-          ? st.st_ctim
-          : st.st_mtim;
-  entry.data.creation_time = to_filetime(created);
-  entry.data.access_time = to_filetime(st.st_atim);
-  entry.data.write_time = to_filetime(st.st_mtim);
-  entry.write_unix_ms = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  entry.data.size = static_cast<std::uint32_t>(info.size);
+  entry.data.creation_time = info.creation_time;
+  entry.data.access_time = info.access_time;
+  entry.data.write_time = info.write_time;
+  entry.write_unix_ms = info.write_time >= FILETIME_UNIX_EPOCH
+                            ? static_cast<std::int64_t>((info.write_time - FILETIME_UNIX_EPOCH) / 10000u)
+                            : -1;
   return entry;
 }
 

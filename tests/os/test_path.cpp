@@ -1,7 +1,7 @@
 // Windows paths: normalisation, mapping to host paths through dosdevices,
 // case folding, the current directory and the way back.
+#include "common/temp_prefix.h"
 #include "os/path.h"
-#include "os/support_prefix.h"
 
 #include "os/error.h"
 

@@ -17,10 +17,10 @@
 #include <ctime>
 #include <filesystem>
 
+#include "common/temp_prefix.h"
 #include "os/error.h"
 #include "os/registry.h"
 #include "os/registry_file.h"
-#include "os/support_prefix.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "os/drive.h"
 
 #include "os/ascii.h"
-#include "os/backend.h"
 #include "os/error.h"
+#include "os/posix/backend.h"
 #include "os/registry.h"
 
 #include <sys/statvfs.h>

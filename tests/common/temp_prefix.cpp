@@ -1,4 +1,4 @@
-#include "os/support_prefix.h"
+#include "common/temp_prefix.h"
 
 #include "os/machine.h"
 
@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace test_support {
 
-TempPrefix::TempPrefix() {
+TempPrefix::TempPrefix(PrefixMaker maker) {
   std::error_code ec;
   saved_cwd_ = fs::current_path(ec).string();
   if (const char* old = std::getenv("WINEPREFIX")) {
@@ -35,7 +35,7 @@ TempPrefix::TempPrefix() {
   fs::create_directory(host_dir_, ec);
   setenv("WINEPREFIX", prefix_.c_str(), 1);
   os::machine_stop();
-  if (os::machine_start() != 0)
+  if (maker == PrefixMaker::test && os::machine_start() != 0)
     ADD_FAILURE() << "machine_start failed on " << prefix_;
 }
 
@@ -76,11 +76,33 @@ void TempPrefix::restart() const {
     ADD_FAILURE() << "machine_start failed on " << prefix_;
 }
 
-void write_host_file(const std::string& path, std::string_view bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  if (!out)
-    ADD_FAILURE() << "cannot write " << path;
+std::string TempPrefix::win_path(std::string_view name) {
+  return "C:\\" + std::string(name);
+}
+
+std::string TempPrefix::host_path(std::string_view name) const {
+  return prefix_ + "/drive_c/" + std::string(name);
+}
+
+void TempPrefix::write(std::string_view name, std::string_view bytes) const {
+  write_host_file(host_path(name), bytes);
+}
+
+std::string TempPrefix::read(std::string_view name) const {
+  return read_host_file(host_path(name));
+}
+
+void write_host_file(const std::string& path, std::string_view bytes, bool executable) {
+  std::error_code ec;
+  fs::create_directories(fs::path(path).parent_path(), ec);
+  {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out)
+      ADD_FAILURE() << "cannot write " << path;
+  }
+  if (executable)
+    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
 }
 
 std::string read_host_file(const std::string& path) {

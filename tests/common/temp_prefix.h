@@ -1,9 +1,9 @@
-// A throw-away Wine prefix for tests. Construction makes a fresh temporary
-// directory, points WINEPREFIX at a prefix inside it that does not exist yet
-// and starts the machine, which creates the prefix. Destruction stops the
-// machine, restores WINEPREFIX and the host working directory, and removes
-// everything. Tests that want more drives map them to directories under
-// host_dir, which lies outside the prefix.
+// The one throw-away Wine prefix of every test suite. Construction makes a
+// fresh temporary directory, points WINEPREFIX at a prefix inside it that
+// does not exist yet and starts the machine, which creates the prefix.
+// Destruction stops the machine, restores WINEPREFIX and the host working
+// directory, and removes everything. Tests that want more drives map them
+// to directories under host_dir, which lies outside the prefix.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,9 +13,13 @@
 
 namespace test_support {
 
+// Who makes the prefix: the test process at once, or the first program the
+// test runs (which then finds WINEPREFIX naming a prefix that does not exist).
+enum class PrefixMaker { test, program };
+
 class TempPrefix {
 public:
-  TempPrefix();
+  explicit TempPrefix(PrefixMaker maker = PrefixMaker::test);
   ~TempPrefix();
   TempPrefix(const TempPrefix&) = delete;
   TempPrefix& operator=(const TempPrefix&) = delete;
@@ -36,6 +40,13 @@ public:
   // so that every cached state (registry, current directory) is read anew.
   void restart() const;
 
+  // Files directly in C:\: "C:\<name>", its host path, and host-side access
+  // to it, independent of os/, to set up and check files.
+  static std::string win_path(std::string_view name);
+  std::string host_path(std::string_view name) const;
+  void write(std::string_view name, std::string_view bytes) const;
+  std::string read(std::string_view name) const;
+
 private:
   std::string link_path(char letter) const;
 
@@ -49,7 +60,10 @@ private:
 
 // Host-side helpers, independent of os/, so that tests can check what the
 // layer really left on disk.
-void write_host_file(const std::string& path, std::string_view bytes);
+// write_host_file makes the missing parent directories; `executable` adds
+// the owner's execute bit. read_host_file fails the test when the file
+// cannot be read.
+void write_host_file(const std::string& path, std::string_view bytes, bool executable = false);
 std::string read_host_file(const std::string& path);
 void make_host_dirs(const std::string& path);
 

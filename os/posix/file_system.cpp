@@ -1,8 +1,8 @@
 #include "os/file.h"
 
-#include "os/backend.h"
 #include "os/error.h"
 #include "os/path.h"
+#include "os/posix/backend.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -274,6 +274,46 @@ std::int64_t file_size(std::string_view win_path) {
     return -1;
   }
   return static_cast<std::int64_t>(target->info.st_size);
+}
+
+namespace {
+
+std::uint64_t to_filetime(const timespec& t) {
+  if (t.tv_sec < 0) {
+    return 0;
+  }
+  return FILETIME_UNIX_EPOCH + static_cast<std::uint64_t>(t.tv_sec) * 10000000ull +
+         static_cast<std::uint64_t>(t.tv_nsec) / 100u;
+}
+
+} // namespace
+
+bool file_info_get(std::string_view win_path, FileInfo& out) {
+  const std::optional<HostTarget> target = host_target(win_path);
+  if (!target) {
+    return false;
+  }
+  if (!target->exists) {
+    set_not_found(*target);
+    return false;
+  }
+  const struct stat& st = target->info;
+  out = FileInfo{};
+  out.directory = S_ISDIR(st.st_mode);
+  out.read_only = (st.st_mode & S_IWUSR) == 0;
+  out.size = out.directory ? 0 : static_cast<std::uint64_t>(st.st_size);
+  // The host keeps no creation time that every file system offers; the
+  // earlier of status change and modification is the closest stand-in.
+  const timespec& created =
+      (st.st_ctim.tv_sec < st.st_mtim.tv_sec ||
+       (st.st_ctim.tv_sec == st.st_mtim.tv_sec && st.st_ctim.tv_nsec < st.st_mtim.tv_nsec))
+          ? st.st_ctim
+          : st.st_mtim;
+  out.creation_time = to_filetime(created);
+  out.access_time = to_filetime(st.st_atim);
+  out.write_time = to_filetime(st.st_mtim);
+  clear_last_error();
+  return true;
 }
 
 } // namespace os

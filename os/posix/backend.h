@@ -1,5 +1,5 @@
 // What the POSIX backend's modules ask of each other. Not for programs:
-// they use the Windows-shaped headers beside this one.
+// they use the Windows-shaped headers in os/.
 #pragma once
 
 #include <sys/stat.h>
@@ -8,7 +8,26 @@
 #include <string>
 #include <string_view>
 
+#include "os/error.h"
+#include "os/handle.h"
+
 namespace os {
+
+// Maps a host errno to the Windows pair; `what` names the object for the text.
+void set_last_error_from_host(int host_errno, std::string_view what);
+
+// A handle's host object: the descriptor of a lock file, the id of a
+// child process.
+inline Handle handle_of(int host_id) {
+  return static_cast<Handle>(host_id);
+}
+inline int host_id_of(Handle handle) {
+  return static_cast<int>(handle);
+}
+
+// True when the write about to be made to the file at `win_path` is the
+// one a test asked to fail (os/fault.h); counts the write otherwise.
+bool fault_write_fails(std::string_view win_path);
 
 // Forgets the cached current directory (machine_stop).
 void path_forget_current();

@@ -1,9 +1,9 @@
 #include "os/file.h"
 
 #include "os/ascii.h"
-#include "os/backend.h"
 #include "os/error.h"
 #include "os/path.h"
+#include "os/posix/backend.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,7 +108,7 @@ void note_write_error(File& file) {
 
 // Writes `length` bytes; in text mode every LF goes out as CR LF. Returns
 // how many of the caller's bytes reached the stream.
-std::size_t write_bytes(File& file, const char* data, std::size_t length) {
+std::size_t write_bytes_through(File& file, const char* data, std::size_t length) {
   switch_to(file, File::Last::write);
   errno = 0;
   if (!file.text) {
@@ -139,6 +139,17 @@ std::size_t write_bytes(File& file, const char* data, std::size_t length) {
       ++done;
     }
   }
+  return done;
+}
+
+// write_bytes_through, unless a test has asked this write to fail: then half
+// of it goes through and the disk is full.
+std::size_t write_bytes(File& file, const char* data, std::size_t length) {
+  if (!fault_write_fails(file.name))
+    return write_bytes_through(file, data, length);
+  const std::size_t done = write_bytes_through(file, data, length / 2);
+  errno = ENOSPC;
+  note_write_error(file);
   return done;
 }
 
@@ -359,6 +370,13 @@ bool file_error(File& file) {
 }
 
 std::size_t file_transfer(File& from, File& to, std::size_t count) {
+  if (fault_write_fails(to.name)) {
+    const std::size_t moved = transfer_through_buffer(from, to, count / 2);
+    errno = ENOSPC;
+    note_write_error(to);
+    to.failed = true;
+    return moved;
+  }
   if (from.text || to.text)
     return transfer_through_buffer(from, to, count);
   // The kernel copies between the descriptors at explicit offsets; the
@@ -421,7 +439,8 @@ std::size_t transfer_through_buffer(File& from, File& to, std::size_t count) {
     const std::size_t got = file_read(buffer.data(), 1, std::min(buffer.size(), count - moved), from);
     if (got == 0)
       break;
-    const std::size_t put = file_write(buffer.data(), 1, got, to);
+    // One file_transfer is one write, however many blocks it moves.
+    const std::size_t put = write_bytes_through(to, buffer.data(), got);
     moved += put;
     if (put < got)
       break;

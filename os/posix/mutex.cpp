@@ -7,6 +7,7 @@
 // two different files of the same name.
 
 #include "os/mutex.h"
+#include "os/posix/backend.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -95,7 +96,7 @@ int mutex_create(std::string_view name, Mutex& out) {
   do {
     rc = ::flock(fd, LOCK_EX | LOCK_NB);
   } while (rc != 0 && errno == EINTR);
-  out.fd = fd;
+  out.handle = handle_of(fd);
   if (rc == 0) {
     clear_last_error();
     return 0;
@@ -108,13 +109,13 @@ int mutex_create(std::string_view name, Mutex& out) {
   }
   set_last_error_from_host(errno, path);
   ::close(fd);
-  out.fd = -1;
+  out.handle = NO_HANDLE;
   return -1;
 }
 
 void mutex_close(Mutex& mutex) {
-  if (mutex.fd >= 0) {
-    ::close(mutex.fd);
+  if (mutex.handle != NO_HANDLE) {
+    ::close(host_id_of(mutex.handle));
   }
   mutex = Mutex{};
 }

@@ -6,6 +6,7 @@
 // environment is, WINEPREFIX with it.
 
 #include "os/process.h"
+#include "os/posix/backend.h"
 
 #include <fcntl.h>
 #include <linux/close_range.h>
@@ -223,7 +224,7 @@ int start(const std::string& program, const std::vector<std::string>& argv, cons
     report_child_failure(failure);
     return -1;
   }
-  out = Process{pid, true, 0};
+  out = Process{handle_of(pid), true, 0};
   clear_last_error();
   return 0;
 }
@@ -318,7 +319,7 @@ int process_create(std::string_view command_line, std::string_view working_dir, 
 }
 
 int process_wait(Process& process) {
-  if (process.pid <= 0) {
+  if (host_id_of(process.handle) <= 0) {
     set_last_error(Error::invalid_handle, Errno::invalid, "no such process");
     return -1;
   }
@@ -329,7 +330,7 @@ int process_wait(Process& process) {
   int status = 0;
   pid_t done;
   do {
-    done = ::waitpid(process.pid, &status, 0);
+    done = ::waitpid(host_id_of(process.handle), &status, 0);
   } while (done < 0 && errno == EINTR);
   if (done < 0) {
     set_last_error(Error::invalid_handle, Errno::invalid, "not a child process of this program");
@@ -364,7 +365,7 @@ int process_spawn(bool wait, const std::vector<std::string>& argv) {
     return -1;
   }
   if (!wait) {
-    return process.pid;
+    return host_id_of(process.handle);
   }
   if (process_wait(process) != 0) {
     return -1;

@@ -1,7 +1,7 @@
 #include "os/machine.h"
 
-#include "os/backend.h"
 #include "os/error.h"
+#include "os/posix/backend.h"
 #include "os/registry.h"
 
 #include <dirent.h>

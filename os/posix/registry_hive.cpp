@@ -11,6 +11,7 @@
 
 #include "os/ascii.h"
 #include "os/machine.h"
+#include "os/posix/backend.h"
 #include "os/wine_server.h"
 
 namespace os {
