@@ -68,6 +68,17 @@ constexpr bool low_surrogate(char32_t u) {
   return u >= 0xDC00 && u <= 0xDFFF;
 }
 
+// Paths and names are nearly always plain ASCII, which every conversion
+// here leaves as it is.
+bool is_ascii(std::string_view text) {
+  for (const char c : text) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      return false;
+    }
+  }
+  return true;
+}
+
 } // namespace
 
 std::u16string utf16_from_ansi(std::string_view ansi) {
@@ -173,7 +184,12 @@ std::string utf8_from_utf16(std::u16string_view units) {
 }
 
 std::string utf8_from_ansi(std::string_view ansi) {
-  return utf8_from_utf16(utf16_from_ansi(ansi));
+  std::string out;
+  out.reserve(ansi.size());
+  for (const char c : ansi) {
+    append_utf8(out, unit_from_ansi(static_cast<unsigned char>(c)));
+  }
+  return out;
 }
 
 std::string ansi_from_utf8(std::string_view utf8) {
@@ -181,6 +197,9 @@ std::string ansi_from_utf8(std::string_view utf8) {
 }
 
 std::string ansi_from_host_text(std::string_view host) {
+  if (is_ascii(host)) {
+    return std::string(host); // the same in both
+  }
   std::string out;
   out.reserve(host.size());
   for (std::size_t pos = 0; pos < host.size();) {
@@ -200,6 +219,9 @@ std::string ansi_from_host_text(std::string_view host) {
 }
 
 std::string host_text_from_ansi(std::string_view ansi) {
+  if (is_ascii(ansi)) {
+    return std::string(ansi);
+  }
   return utf8_from_ansi(ansi);
 }
 
