@@ -19,6 +19,7 @@
 #include "installer/text_format.h"
 #include "installer/transfer.h"
 #include "installer/uninstall_log.h"
+#include "os/code_page.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void end_progress_line() {
 void show_message(const BoxPlace&, const char* text) {
   end_progress_line();
   const std::string_view shown(text);
-  std::fprintf(stderr, "%s%s", text, shown.ends_with('\n') ? "" : "\n");
+  std::fprintf(stderr, "%s%s", os::host_text_from_ansi(text).c_str(), shown.ends_with('\n') ? "" : "\n");
   ++run.failures;
 }
 
@@ -180,7 +181,8 @@ void list_types() {
   std::fprintf(stderr, "The install types are:\n");
   for (int i = 0; i < install_type_count; ++i) {
     const InstallType& type = install_types[static_cast<std::size_t>(i)];
-    std::fprintf(stderr, "  %-10s %s\n", type.key, type.full_name);
+    std::fprintf(stderr, "  %-10s %s\n", os::host_text_from_ansi(type.key).c_str(),
+                 os::host_text_from_ansi(type.full_name).c_str());
   }
 }
 
@@ -195,7 +197,8 @@ int choose() {
   const UnattendedOptions& options = *run.options;
   const int type = type_index(options.type_key);
   if (type < 0) {
-    std::fprintf(stderr, "There is no install type \"%s\".\n", options.type_key.c_str());
+    std::fprintf(stderr, "There is no install type \"%s\".\n",
+                 os::host_text_from_ansi(options.type_key).c_str());
     list_types();
     return SCREEN_QUIT;
   }
@@ -217,7 +220,8 @@ int choose() {
 int install() {
   installer.screen_result = SCREEN_RUNNING;
   const InstallType& type = install_type_current();
-  std::fprintf(stderr, "Installing %s into %s\n", type.full_name, installer.dest_dir.c_str());
+  std::fprintf(stderr, "Installing %s into %s\n", os::host_text_from_ansi(type.full_name).c_str(),
+               os::host_text_from_ansi(installer.dest_dir).c_str());
   transfer_files();
   if (installer.screen_result != SCREEN_QUIT) {
     install_registry_entries();
@@ -242,7 +246,7 @@ int finish() {
     std::string text(message);
     convert_line_breaks(text.data());
     text.resize(std::char_traits<char>::length(text.c_str()));
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", os::host_text_from_ansi(text.c_str()).c_str());
   }
   return SCREEN_GO_ON;
 }
@@ -324,10 +328,11 @@ UnattendedStatus unattended_run(const UnattendedOptions& options, const std::vec
     return UNATTENDED_FAILED;
   }
   if (run.failures + console_messages() > 0) {
-    std::fprintf(stderr, "Installed into %s, with the errors above.\n", installer.dest_dir.c_str());
+    std::fprintf(stderr, "Installed into %s, with the errors above.\n",
+                 os::host_text_from_ansi(installer.dest_dir).c_str());
     return UNATTENDED_FAILED;
   }
-  std::fprintf(stderr, "Installed into %s.\n", installer.dest_dir.c_str());
+  std::fprintf(stderr, "Installed into %s.\n", os::host_text_from_ansi(installer.dest_dir).c_str());
   return UNATTENDED_COMPLETED;
 }
 

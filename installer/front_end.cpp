@@ -7,6 +7,7 @@
 #include <deque>
 #include <string_view>
 
+#include "os/code_page.h"
 #include "os/message_box.h"
 
 namespace {
@@ -22,7 +23,8 @@ Console console;
 
 void console_show_message(const BoxPlace&, const char* text) {
   const std::string_view shown(text);
-  std::fprintf(stderr, "%s%s", text, shown.ends_with('\n') ? "" : "\n");
+  // The program's ANSI text, on the terminal in the host's text.
+  std::fprintf(stderr, "%s%s", os::host_text_from_ansi(shown).c_str(), shown.ends_with('\n') ? "" : "\n");
   console.transcript.push_back("message: " + std::string(shown));
 }
 

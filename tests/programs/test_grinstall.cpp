@@ -270,6 +270,9 @@ TEST_F(Grinstall, ADestinationBeyondAsciiReadsBackTheSameEverywhere) {
   const std::string ansi_dest = "C:\\GAMES\\Caf\xe9";
   const RunResult result = install({"-silent", "-type=small", "-dir=C:\\GAMES\\Caf\xc3\xa9"});
   ASSERT_EQ(result.status, 0) << result.output;
+  // The terminal gets its own text back.
+  EXPECT_NE(result.output.find("Installed into C:\\GAMES\\Caf\xc3\xa9.\n"), std::string::npos)
+      << result.output;
   const fs::path host_dest = machine.prefix() / "drive_c" / "GAMES" / "Caf\xc3\xa9";
   EXPECT_EQ(digest(read_file(host_dest / "game.exe")), digest(read_file(built_disc() / "game.exe")));
 
