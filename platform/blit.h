@@ -21,15 +21,22 @@ void blit_copy_keyed(const std::uint8_t* source, int width, int height, int sour
 void blit_fill(std::uint8_t* buffer, int width, int height, int pitch, std::uint8_t color);
 // Texture pixel (texture_x, texture_y), each taken modulo the texture's size,
 // lands on the rectangle's top-left pixel; the texture repeats both ways.
-void blit_tile(std::uint8_t* buffer, int width, int height, int pitch, const BlitTexture& texture, int texture_x,
-               int texture_y);
+void blit_tile(std::uint8_t* buffer, int width, int height, int pitch, const BlitTexture& texture,
+               int texture_x, int texture_y);
 // Each pixel p becomes intensity_table[p][147]. Does nothing until the colour
 // tables have given the platform their intensity table.
 void blit_brighten(std::uint8_t* buffer, int width, int height, int pitch);
 // Every a becomes b and every b becomes a.
-void blit_replace_color(std::uint8_t* buffer, int width, int height, int pitch, std::uint8_t a, std::uint8_t b);
+void blit_replace_color(std::uint8_t* buffer, int width, int height, int pitch, std::uint8_t a,
+                        std::uint8_t b);
+// A line drawn from four points at once (the ends and twice the midpoint).
+// A vertical line includes both ends, a horizontal one leaves out its right
+// end; every other line covers every column (every row when steep) between
+// its ends, and no pixel falls outside the ends' bounding box.
 void blit_line(std::uint8_t* buffer, int pitch, int x1, int y1, int x2, int y2, std::uint8_t color);
-void blit_frame(std::uint8_t* buffer, int pitch, int left, int top, int right, int bottom, std::uint8_t color);
+// The rectangle's outline, (left, top) to (right, bottom) inclusive.
+void blit_frame(std::uint8_t* buffer, int pitch, int left, int top, int right, int bottom,
+                std::uint8_t color);
 // Light top and left, dark bottom and right (top-right corner dark,
 // bottom-left light).
 void blit_bevel_frame(std::uint8_t* buffer, int pitch, int left, int top, int right, int bottom,
@@ -40,6 +47,18 @@ void blit_bevel_frame(std::uint8_t* buffer, int pitch, int left, int top, int ri
 void blit_set_intensity_table(const std::uint8_t (*table)[256]);
 
 // "SIMD in use": the wide copy paths (SSE2, AVX2 where the processor has it)
-// replace the 8-byte MMX moves; results are identical either way.
+// replace the 8-byte MMX moves; results are identical either way. The
+// processor is probed once, on the first call; the flag only turns on when
+// it has the vector unit.
 void mmx_enable(int flag);
 int mmx_in_use();
+
+// The widest vector unit the wide paths may use. The processor decides the
+// level; tests and benchmarks lower the cap to exercise the narrower paths
+// on a machine that has the wider ones.
+enum class BlitSimd : std::uint8_t { plain, sse2, avx2 };
+void blit_simd_cap(BlitSimd widest);
+// The path the copies, the keyed copies and the fills take now: plain while
+// SIMD is not in use, else the widest unit both the processor and the cap
+// allow.
+BlitSimd blit_simd_level();

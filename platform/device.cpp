@@ -4,17 +4,33 @@
 
 namespace {
 
-int no_window(const char*) { return -1; }
-int no_display(int, int) { return -1; }
+int no_window(const char*) {
+  return -1;
+}
+int no_display(int, int) {
+  return -1;
+}
 void nothing() {}
-SurfaceLock no_surface(DeviceSurface*) { return SurfaceLock::failed; }
+SurfaceLock no_surface(DeviceSurface*) {
+  return SurfaceLock::failed;
+}
 void no_unlock(int, int, int, int) {}
-int no_restore() { return -1; }
+int no_restore() {
+  return -1;
+}
 void no_palette(const std::uint8_t*) {}
-bool no_window_event(WindowEvent*) { return false; }
-bool no_key(DeviceKeyEvent*) { return false; }
-unsigned no_lock_keys() { return 0; }
-bool no_mouse(DeviceMouseState*) { return false; }
+bool no_window_event(WindowEvent*) {
+  return false;
+}
+bool no_key(DeviceKeyEvent*) {
+  return false;
+}
+unsigned no_lock_keys() {
+  return 0;
+}
+bool no_mouse(DeviceMouseState*) {
+  return false;
+}
 void no_acquire(bool) {}
 
 constexpr Device null_device{
@@ -40,5 +56,12 @@ const Device* current = &null_device;
 
 } // namespace
 
-const Device& device() { return *current; }
-void device_use(const Device& chosen) { current = &chosen; }
+const Device& device() {
+  return *current;
+}
+void device_use(const Device& chosen) {
+  current = &chosen;
+}
+const Device& device_null() {
+  return null_device;
+}

@@ -87,7 +87,8 @@ struct Device {
   // Immediate mouse: false when the state cannot be read.
   bool (*mouse_read)(DeviceMouseState* state);
 
-  // Input devices acquired (program active) or released.
+  // Input devices acquired (program active) or released. The keyboard's
+  // switch and the mouse's each call it, so the same value may come twice.
   void (*input_acquire)(bool on);
 
   // The millisecond clock (timeGetTime), wrapping at 2^32.
@@ -98,3 +99,5 @@ struct Device {
 // window, no display, no input, and the host's millisecond clock.
 const Device& device();
 void device_use(const Device& device);
+// The null device, to return to when a backend stops.
+const Device& device_null();
