@@ -150,7 +150,7 @@ int message_box(std::string_view text, std::string_view caption, std::uint32_t s
   if (given > 0) {
     std::fprintf(stderr, "message box: the given answer does not fit this box; it takes its default\n");
   } else if (given < 0 && s.presenter) {
-    return s.presenter(text, caption, style);
+    return s.presenter(host_text_from_ansi(text), host_text_from_ansi(caption), style);
   }
   return default_answer(box, style);
 }
