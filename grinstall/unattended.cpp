@@ -15,6 +15,7 @@
 #include "installer/state.h"
 #include "installer/text_format.h"
 #include "os/ascii.h"
+#include "os/code_page.h"
 #include "os/console.h"
 
 namespace {
@@ -55,7 +56,7 @@ void end_progress_line() {
 void show_message(const BoxPlace&, const char* text) {
   end_progress_line();
   const std::string_view shown(text);
-  std::fprintf(stderr, "%s%s", text, shown.ends_with('\n') ? "" : "\n");
+  std::fprintf(stderr, "%s%s", os::host_text_from_ansi(text).c_str(), shown.ends_with('\n') ? "" : "\n");
 }
 
 // Only an interrupt presses Escape, and an interrupt means yes.
@@ -181,7 +182,8 @@ void list_types() {
   std::fprintf(stderr, "The install types are:\n");
   for (int i = 0; i < install_type_count; ++i) {
     const InstallType& type = install_types[static_cast<std::size_t>(i)];
-    std::fprintf(stderr, "  %-10s %s\n", type.key, type.full_name);
+    std::fprintf(stderr, "  %-10s %s\n", os::host_text_from_ansi(type.key).c_str(),
+                 os::host_text_from_ansi(type.full_name).c_str());
   }
 }
 
@@ -196,7 +198,8 @@ int choose() {
   const UnattendedOptions& options = *run.options;
   const int type = type_index(options.type_key);
   if (type < 0) {
-    std::fprintf(stderr, "There is no install type \"%s\".\n", options.type_key.c_str());
+    std::fprintf(stderr, "There is no install type \"%s\".\n",
+                 os::host_text_from_ansi(options.type_key).c_str());
     list_types();
     return SCREEN_QUIT;
   }
@@ -217,7 +220,8 @@ int choose() {
 // The installing screen, without its picture.
 int install() {
   const InstallType& type = install_type_current();
-  std::fprintf(stderr, "Installing %s into %s\n", type.full_name, installer.dest_dir.c_str());
+  std::fprintf(stderr, "Installing %s into %s\n", os::host_text_from_ansi(type.full_name).c_str(),
+               os::host_text_from_ansi(installer.dest_dir).c_str());
   const InstallingResult result = installing_run();
   if (result.outcome == InstallingOutcome::cancelled) {
     run.cancelled = true;
@@ -237,7 +241,7 @@ int finish() {
     std::string text(message);
     convert_line_breaks(text.data());
     text.resize(std::char_traits<char>::length(text.c_str()));
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", os::host_text_from_ansi(text.c_str()).c_str());
   }
   return SCREEN_GO_ON;
 }
@@ -308,10 +312,11 @@ UnattendedStatus unattended_run(const UnattendedOptions& options, const std::vec
   // Every message shown, also those of the End programs after the window
   // system has gone, reported something that went wrong.
   if (front_end_failures() > 0) {
-    std::fprintf(stderr, "Installed into %s, with the errors above.\n", installer.dest_dir.c_str());
+    std::fprintf(stderr, "Installed into %s, with the errors above.\n",
+                 os::host_text_from_ansi(installer.dest_dir).c_str());
     return UNATTENDED_FAILED;
   }
-  std::fprintf(stderr, "Installed into %s.\n", installer.dest_dir.c_str());
+  std::fprintf(stderr, "Installed into %s.\n", os::host_text_from_ansi(installer.dest_dir).c_str());
   return UNATTENDED_COMPLETED;
 }
 

@@ -1,8 +1,10 @@
 #include "os/machine.h"
 
+#include "os/code_page.h"
 #include "os/error.h"
 #include "os/posix/backend.h"
 #include "os/registry.h"
+#include "os/registry_string.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -116,38 +118,6 @@ bool write_file(const std::string& path, const std::string& contents) {
   return true;
 }
 
-// A string as Wine's registry files write it: backslash and quote escaped,
-// control and non-ASCII characters (decoded from UTF-8) as \x escapes of
-// their UTF-16 code.
-std::string reg_escape(std::string_view text) {
-  std::string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    std::uint32_t code = byte;
-    std::size_t length = 1;
-    if (byte >= 0xC0 && byte < 0xE0 && i + 1 < text.size()) {
-      code = ((byte & 0x1Fu) << 6) | (static_cast<unsigned char>(text[i + 1]) & 0x3Fu);
-      length = 2;
-    } else if (byte >= 0xE0 && byte < 0xF0 && i + 2 < text.size()) {
-      code = ((byte & 0x0Fu) << 12) | ((static_cast<unsigned char>(text[i + 1]) & 0x3Fu) << 6) |
-             (static_cast<unsigned char>(text[i + 2]) & 0x3Fu);
-      length = 3;
-    }
-    i += length;
-    if (code == '\\' || code == '"') {
-      out += '\\';
-      out += static_cast<char>(code);
-    } else if (code >= 0x20 && code < 0x7F) {
-      out += static_cast<char>(code);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%04x", static_cast<unsigned>(code & 0xFFFFu));
-      out += hex;
-    }
-  }
-  return out;
-}
-
 // "[key] <seconds>" and "#time=<FILETIME>" as Wine stamps a key it saves.
 std::string key_header(std::string_view key, std::time_t now) {
   constexpr std::uint64_t unix_epoch_in_filetime = 116444736000000000ull;
@@ -155,7 +125,7 @@ std::string key_header(std::string_view key, std::time_t now) {
   char line[96];
   std::snprintf(line, sizeof line, "] %lld\n#time=%llx\n", static_cast<long long>(now),
                 static_cast<unsigned long long>(filetime));
-  return "[" + reg_escape(key) + line;
+  return "[" + reg_escape(utf16_from_utf8(key), "[]") + line;
 }
 
 std::string programs_folder(const std::string& user) {
@@ -179,7 +149,9 @@ std::string user_reg(const std::string& user, std::time_t now) {
                      PREFIX_ARCH + "\n";
   // Keys in the order Wine sorts them.
   text += key_header("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", now);
-  text += "\"Programs\"=\"" + reg_escape(programs_folder(user)) + "\"\n\n";
+  // The user name is the host's login name, host text like the prefix's
+  // directory of that name.
+  text += "\"Programs\"=\"" + reg_escape(utf16_from_utf8(programs_folder(user)), "\"") + "\"\n\n";
   text += key_header("Software\\Wine", now);
   text += "\"Version\"=\"win95\"\n\n";
   return text;

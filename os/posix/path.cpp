@@ -1,6 +1,7 @@
 #include "os/path.h"
 
 #include "os/ascii.h"
+#include "os/code_page.h"
 #include "os/error.h"
 #include "os/machine.h"
 #include "os/path_parts.h"
@@ -147,11 +148,13 @@ std::optional<std::string> path_to_host(std::string_view win_path) {
     if (!valid_name(name))
       return fail(Error::invalid_name, Errno::invalid, *full + ": '" + name + "' is not a valid file name");
     const bool last = i + 1 == parts.size();
-    const std::optional<std::string> found = find_name(host, name);
+    // Names on the host are its UTF-8 text; the Windows path is ANSI.
+    const std::string host_name = host_text_from_ansi(name);
+    const std::optional<std::string> found = find_name(host, host_name);
     if (!found && !last)
       return fail(Error::path_not_found, Errno::no_entry,
                   *full + ": the directory '" + name + "' does not exist");
-    host = host_join(host, found ? *found : name);
+    host = host_join(host, found ? *found : host_name);
     if (!last && !is_directory(host))
       return fail(Error::path_not_found, Errno::no_entry, *full + ": '" + name + "' is not a directory");
   }
@@ -186,7 +189,7 @@ std::optional<std::string> path_from_host(std::string_view host_path) {
     return fail(Error::path_not_found, Errno::no_entry, "no drive maps the host path " + path);
 
   std::vector<std::string> parts;
-  path_components_push(parts, std::string_view(path).substr(best_length));
+  path_components_push(parts, ansi_from_host_text(std::string_view(path).substr(best_length)));
   return path_from_components(best_drive, parts);
 }
 

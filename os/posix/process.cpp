@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "os/code_page.h"
 #include "os/error.h"
 #include "os/path.h"
 
@@ -234,9 +235,16 @@ int start(const std::string& program, const std::vector<std::string>& argv, cons
 std::optional<std::vector<std::string>> host_argv(const std::string& host_path, Kind kind,
                                                   const std::vector<std::string>& args,
                                                   std::string& program) {
+  // The arguments are ANSI text; a host program (wine included) reads its
+  // arguments as the host's text.
+  std::vector<std::string> host_args;
+  host_args.reserve(args.size());
+  for (const std::string& arg : args) {
+    host_args.push_back(host_text_from_ansi(arg));
+  }
   if (kind == Kind::native) {
     program = host_path;
-    return args;
+    return host_args;
   }
   const std::optional<std::string> wine = find_on_host_path("wine");
   if (!wine) {
@@ -246,7 +254,7 @@ std::optional<std::vector<std::string>> host_argv(const std::string& host_path, 
   }
   program = *wine;
   std::vector<std::string> argv{"wine", host_path};
-  argv.insert(argv.end(), args.begin() + 1, args.end());
+  argv.insert(argv.end(), host_args.begin() + 1, host_args.end());
   return argv;
 }
 
