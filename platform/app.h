@@ -14,7 +14,8 @@ void app_set_active(int active);
 // Creates the main window through the device, named by the window system's
 // title: 0 (also when it already exists) or -1.
 int main_window_create();
-// Forgets the main window (the device's display_close has taken it down).
+// Forgets the main window, so that the next main_window_create asks the
+// device again (after a change of device).
 void main_window_forget();
 
 // The window procedure over the device's window messages:

@@ -63,7 +63,9 @@ void copy_plain(const uint8_t* source, int width, int height, int source_pitch, 
   }
 }
 
-// The plain keyed copy: 4 bytes at a time, each tested against 0.
+// The plain keyed copy: 4 bytes at a time, each tested against 0 without a
+// branch: a byte's top bit in `opaque` is set when the byte is not 0, and
+// spreads to a whole-byte mask that picks source or destination.
 void copy_keyed_plain(const uint8_t* source, int width, int height, int source_pitch, uint8_t* destination,
                       int destination_pitch) {
   for (int row = 0; row < height; ++row) {
@@ -71,13 +73,13 @@ void copy_keyed_plain(const uint8_t* source, int width, int height, int source_p
     uint8_t* d = row_of(destination, destination_pitch, row);
     int i = 0;
     for (; i + 4 <= width; i += 4) {
-      std::uint32_t block;
-      std::memcpy(&block, s + i, 4);
-      if (block == 0)
-        continue;
-      for (int k = i; k < i + 4; ++k)
-        if (s[k] != 0)
-          d[k] = s[k];
+      std::uint32_t from, to;
+      std::memcpy(&from, s + i, 4);
+      std::memcpy(&to, d + i, 4);
+      const std::uint32_t opaque = ((from & 0x7F7F7F7Fu) + 0x7F7F7F7Fu) | from;
+      const std::uint32_t mask = ((opaque >> 7) & 0x01010101u) * 0xFFu;
+      const std::uint32_t merged = (from & mask) | (to & ~mask);
+      std::memcpy(d + i, &merged, 4);
     }
     for (; i < width; ++i)
       if (s[i] != 0)
@@ -123,10 +125,10 @@ struct FourPointLine {
   int low_y, high_y;  // the rows the line may touch
 };
 
-// A pixel outside the rows of the line's own bounding box is not drawn: the
-// error term starts with a truncated half, which for one shape (extents 3
-// and 1) sends the backward midpoint one row past the start, where the
-// caller may not own memory.
+// A pixel outside the bounding box of the line's ends is not drawn: the
+// error term starts with a truncated half, which for the shapes with
+// extents 3 and 1 sends the backward midpoint one row (or column) past the
+// start, into memory the caller may not own. No other shape leaves its box.
 void plot_in_box(uint8_t* buffer, int pitch, const FourPointLine& line, int x, int y, uint8_t color) {
   if (y < line.low_y || y > line.high_y || x < line.x1 || x > line.x2)
     return;

@@ -29,7 +29,12 @@ void blit_brighten(std::uint8_t* buffer, int width, int height, int pitch);
 // Every a becomes b and every b becomes a.
 void blit_replace_color(std::uint8_t* buffer, int width, int height, int pitch, std::uint8_t a,
                         std::uint8_t b);
+// A line drawn from four points at once (the ends and twice the midpoint).
+// A vertical line includes both ends, a horizontal one leaves out its right
+// end; every other line covers every column (every row when steep) between
+// its ends, and no pixel falls outside the ends' bounding box.
 void blit_line(std::uint8_t* buffer, int pitch, int x1, int y1, int x2, int y2, std::uint8_t color);
+// The rectangle's outline, (left, top) to (right, bottom) inclusive.
 void blit_frame(std::uint8_t* buffer, int pitch, int left, int top, int right, int bottom,
                 std::uint8_t color);
 // Light top and left, dark bottom and right (top-right corner dark,

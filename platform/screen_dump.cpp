@@ -19,6 +19,8 @@ std::uint8_t* capture = nullptr;
 int capture_width = 0;
 
 void capture_blit(const std::uint8_t* buffer, int pitch, int, int sx, int sy, int w, int h, int dx, int dy) {
+  if (!screen_clip(&sx, &sy, &w, &h, &dx, &dy))
+    return;
   for (int row = 0; row < h; ++row) {
     std::memcpy(capture + static_cast<std::ptrdiff_t>(dy + row) * capture_width + dx,
                 buffer + static_cast<std::ptrdiff_t>(sy + row) * pitch + sx, static_cast<std::size_t>(w));

@@ -40,8 +40,23 @@ const Rect& screen_rect() {
   return screen;
 }
 
+bool screen_clip(int* sx, int* sy, int* w, int* h, int* dx, int* dy) {
+  const auto cut = [](int* source, int* length, int* destination, int low, int high) {
+    if (*destination < low) {
+      const int skip = low - *destination;
+      *source += skip;
+      *length -= skip;
+      *destination = low;
+    }
+    if (*destination + *length - 1 > high)
+      *length = high - *destination + 1;
+    return *length > 0;
+  };
+  return cut(sx, w, dx, screen.left, screen.right) && cut(sy, h, dy, screen.top, screen.bottom);
+}
+
 void screen_blit_8(const std::uint8_t* buffer, int pitch, int, int sx, int sy, int w, int h, int dx, int dy) {
-  if (app_active() == 0)
+  if (app_active() == 0 || !screen_clip(&sx, &sy, &w, &h, &dx, &dy))
     return;
   for (int restores = 0;;) {
     DeviceSurface surface{};

@@ -22,6 +22,12 @@ extern ScreenBlitFn screen_blit;
 extern ScreenBlitFn cursor_blit;
 extern ScreenBlitFn cursor_blit_transparent;
 
+// Cuts a copy of w x h pixels from (sx, sy) to (dx, dy) down to the part
+// that lands on the screen; false when nothing does. Callers keep to the
+// screen, so this changes nothing for them; it only keeps a stray rectangle
+// from writing outside the display.
+bool screen_clip(int* sx, int* sy, int* w, int* h, int* dx, int* dy);
+
 // The 8-bit blitter video_init selects: nothing while the program is
 // inactive; a lost surface is restored and the copy tried again.
 void screen_blit_8(const std::uint8_t* buffer, int pitch, int buffer_height, int sx, int sy, int w, int h,

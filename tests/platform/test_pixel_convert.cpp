@@ -5,6 +5,7 @@
 #include <random>
 #include <vector>
 
+#include "platform/blit.h"
 #include "platform/pixel_convert.h"
 
 namespace {
@@ -16,10 +17,30 @@ std::vector<std::uint32_t> random_palette(std::mt19937& rng) {
   return palette;
 }
 
-// Every width 0..40 (the eight-at-a-time body and its remainder) at several
+// Each test runs with SIMD off and with the AVX2 path.
+class ConvertPath : public testing::TestWithParam<BlitSimd> {
+protected:
+  void SetUp() override {
+    mmx_enable(GetParam() == BlitSimd::plain ? 0 : 1);
+    blit_simd_cap(GetParam());
+    if (blit_simd_level() != GetParam())
+      GTEST_SKIP() << "this processor has no AVX2";
+  }
+  void TearDown() override {
+    blit_simd_cap(BlitSimd::avx2);
+    mmx_enable(0);
+  }
+};
+
+INSTANTIATE_TEST_SUITE_P(Paths, ConvertPath, testing::Values(BlitSimd::plain, BlitSimd::avx2),
+                         [](const testing::TestParamInfo<BlitSimd>& info) {
+                           return info.param == BlitSimd::plain ? "plain" : "avx2";
+                         });
+
+// Every width 0..40 (the eight-at-a-time vector body and its remainder) at several
 // source offsets, with padded rows on both sides; the padding stays as it
 // was.
-TEST(PixelConvert, EveryPixelIsItsPaletteEntry) {
+TEST_P(ConvertPath, EveryPixelIsItsPaletteEntry) {
   std::mt19937 rng(21);
   const auto palette = random_palette(rng);
   constexpr int source_pitch = 53, destination_pitch = 4 * 47 + 4, rows = 4;
@@ -41,7 +62,7 @@ TEST(PixelConvert, EveryPixelIsItsPaletteEntry) {
     }
 }
 
-TEST(PixelConvert, FullFrameThroughAGreyRamp) {
+TEST_P(ConvertPath, FullFrameThroughAGreyRamp) {
   constexpr int width = 640, height = 480;
   std::vector<std::uint32_t> grey(256);
   for (std::uint32_t i = 0; i < 256; ++i)

@@ -157,6 +157,7 @@ void refresh_for_dump(const Rect& rect) {
   screen_blit(screen_image.data(), width, height, 0, 0, width, height / 2, 0, 0);
   screen_blit(screen_image.data(), width, height, 0, height / 2, width, height - height / 2, 0, height / 2);
   cursor_blit(cursor_image.data(), 4, 4, 0, 0, 4, 4, 10, 20);
+  cursor_blit(cursor_image.data(), 4, 4, 0, 0, 4, 4, width - 2, height - 1); // partly off screen
 }
 
 TEST_F(ScreenDump, HotKeyCapturesWhatTheScreenShowsWithThePalette) {
@@ -180,9 +181,28 @@ TEST_F(ScreenDump, HotKeyCapturesWhatTheScreenShowsWithThePalette) {
     for (int x = 0; x < 4; ++x)
       shown[(20 + y) * 320 + 10 + x] = cursor_image[y * 4 + x];
   }
+  shown[199 * 320 + 318] = cursor_image[0];
+  shown[199 * 320 + 319] = cursor_image[1];
   EXPECT_EQ(read("scr00000.bmp"), expected_bmp(320, 200, shown, palette));
   for (std::uint8_t p : test_support::fake.surface)
     ASSERT_EQ(p, 0) << "the display itself is not drawn";
+}
+
+void* no_memory(std::size_t) {
+  return nullptr;
+}
+
+TEST_F(ScreenDump, NoMemoryForTheCaptureWritesNothing) {
+  ASSERT_EQ(video_init(320, 200, 8), 0);
+  screen_image = random_bytes(320 * 200, 256, 7);
+  cursor_image = random_bytes(16, 256, 8);
+  platform_set_hooks(PlatformHooks{.refresh_screen = refresh_for_dump});
+  guard_set_heap(no_memory, nullptr, nullptr);
+  screen_dump();
+  guard_set_heap(nullptr, nullptr, nullptr);
+  EXPECT_FALSE(fs::exists(host("scr00000.bmp")));
+  screen_dump();
+  EXPECT_TRUE(fs::exists(host("scr00000.bmp")));
 }
 
 } // namespace

@@ -134,6 +134,25 @@ TEST_F(Video, ScreenBlitCopiesTheRectangleToItsPlace) {
   EXPECT_EQ(cursor_blit_transparent, nullptr);
 }
 
+TEST_F(Video, ScreenBlitKeepsToTheScreen) {
+  ASSERT_EQ(video_init(320, 200, 8), 0);
+  const Source source;
+  screen_blit(source.pixels.data(), Source::width, Source::height, 4, 6, 10, 10, -3, 195);
+  screen_blit(source.pixels.data(), Source::width, Source::height, 0, 0, 10, 10, 315, -8);
+  screen_blit(source.pixels.data(), Source::width, Source::height, 0, 0, 10, 10, 320, 0);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      std::uint8_t expected = 0;
+      if (x < 7 && y >= 195) // the first copy's columns 3..9, rows 0..4
+        expected = source.pixels[(6 + y - 195) * Source::width + 4 + 3 + x];
+      if (x >= 315 && y < 2) // the second copy's columns 0..4, rows 8..9
+        expected = source.pixels[(8 + y) * Source::width + x - 315];
+      ASSERT_EQ(fake.surface[y * 320 + x], expected) << x << "," << y;
+    }
+  }
+  EXPECT_EQ(fake.unlocked.size(), 2u) << "nothing of the third copy lands on the screen";
+}
+
 int count_nonzero(const std::vector<std::uint8_t>& surface) {
   int n = 0;
   for (std::uint8_t p : surface)
