@@ -47,7 +47,8 @@ struct ColorFileIo {
   std::size_t (*read)(void* buffer, std::size_t count, void* file) = nullptr;
   void (*close)(void* file) = nullptr;
 };
-// The allocator of the blend tables.
+// The allocator of the blend tables and of the work buffers of loading and
+// building.
 struct ColorMemory {
   void* (*allocate)(std::size_t size) = nullptr;
   void* (*reallocate)(void* block, std::size_t size) = nullptr;

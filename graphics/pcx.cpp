@@ -81,6 +81,10 @@ std::uint8_t* pcx_load_memory(std::span<const std::uint8_t> file, int* width, in
   const std::size_t size = static_cast<std::size_t>(h) * row_bytes;
   if (size > PCX_MAX_DECODED_BYTES)
     return nullptr;
+  // One data byte yields at most 63 pixels: data too short for the picture
+  // is refused before anything is allocated.
+  if ((file.size() - PCX_HEADER_BYTES) * 63 < size)
+    return nullptr;
   if (width != nullptr)
     *width = w;
   if (height != nullptr)

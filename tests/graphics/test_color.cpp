@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/blit.h"
 #include "support_color.h"
 
 namespace {
@@ -315,6 +316,18 @@ TEST(Intensity, LookupTakesTheLevelAsAFractionAndStaysInTheTable) {
   EXPECT_EQ(color_is_valid(-1), 0);
   EXPECT_EQ(color_is_valid(256), 0);
   EXPECT_EQ(color_rgb_to_index(0x18000 | 0x1234), color_table[0x1234]);
+}
+
+TEST(Intensity, ThePlatformBrightensThroughTheBuiltTable) {
+  std::mt19937 random(6);
+  const auto palette = random_palette8(random);
+  ASSERT_EQ(color_build_table(palette.data(), nullptr), 0);
+  std::array<std::uint8_t, 256> pixels{};
+  for (int i = 0; i < 256; ++i)
+    pixels[i] = static_cast<std::uint8_t>(i);
+  blit_brighten(pixels.data(), 16, 16, 16);
+  for (int i = 0; i < 256; ++i)
+    EXPECT_EQ(pixels[i], reference_intensity(i, 147)) << i;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "foundation/archive.h"
 #include "common/temp_prefix.h"
+#include "foundation/support_archive.h"
 #include "foundation/track_memory.h"
 #include "graphics/datafile.h"
 #include "graphics/pcx.h"
@@ -194,6 +195,41 @@ TEST_F(PictureFiles, RemappedPixelsTakeTheScreensNearestEntryAndKeepZero) {
     EXPECT_EQ(pixels[i], color_table[r * 1024 + g * 32 + b]) << i;
   }
   track_free(pixels, "test", __LINE__);
+}
+
+TEST(PictureMembers, LoadFromEveryStorageTypeOfTheArchive) {
+  test_support::TempPrefix machine;
+  // 30 x 20 with long runs and single pixels, and a palette.
+  Bytes data;
+  for (int y = 0; y < 20; ++y) {
+    data.push_back(0xC0 | 17);
+    data.push_back(static_cast<std::uint8_t>(y));
+    for (int x = 17; x < 30; ++x)
+      data.push_back(static_cast<std::uint8_t>(x));
+  }
+  const Bytes file = header(5, 0, 0, 29, 19, 30) + data + palette_tail(12, 40);
+  // The index is searched by name, so its members go in sorted order.
+  const std::vector<test_support::RawMember> members = {test_support::chunked_member("CHUNKED.PCX", file),
+                                                        test_support::lzss_member("PACKED.PCX", file),
+                                                        test_support::stored_member("STORED.PCX", file)};
+  const Bytes image = test_support::build_raw_archive({{".", members}});
+  machine.write("pics.dat", std::string(image.begin(), image.end()));
+  ASSERT_EQ(arc_open("C:\\pics.dat", "", nullptr), 0);
+  for (const char* name : {"packed.pcx", "stored.pcx", "chunked.pcx"}) {
+    std::fill_n(image_palette(), 768, 0);
+    int w = 0, h = 0;
+    std::uint8_t* pixels = image_load(name, &w, &h);
+    ASSERT_NE(pixels, nullptr) << name;
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 20);
+    for (int y = 0; y < 20; ++y) {
+      for (int x = 0; x < 30; ++x)
+        ASSERT_EQ(pixels[y * 30 + x], x < 17 ? y : x) << name << " " << x << "," << y;
+    }
+    EXPECT_EQ(Bytes(image_palette(), image_palette() + 768), Bytes(file.end() - 768, file.end())) << name;
+    track_free(pixels, "test", __LINE__);
+  }
+  arc_close_all();
 }
 
 } // namespace
