@@ -1,0 +1,238 @@
+#include "graphics/fontmgr.h"
+
+#include "foundation/archive.h"
+#include "foundation/archive_stream.h"
+#include "foundation/track_memory.h"
+#include "graphics/text_color.h"
+#include "graphics/text_run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* MODULE = "fontmgr";
+constexpr std::array<char, 4> MAGIC{'A', 'A', 'F', 'F'};
+constexpr unsigned char SPACE = 32;
+
+std::array<AaFont, AA_FONT_SLOTS> slots{};
+int loaded_count = 0;
+bool available = false;
+int current = 0;
+
+int advance_of(const AaFont& font, unsigned char c) {
+  return c == SPACE ? font.space_width : font.glyphs[c].width;
+}
+
+int cell_of(const AaFont& font) {
+  return std::max<int>(font.space_width, font.widest) + font.spacing;
+}
+
+const AaFont* font_now() {
+  return available ? &slots[current] : nullptr;
+}
+
+void select(int number) {
+  const int k = number - AA_FONT_FIRST_NUMBER;
+  if (available && k >= 0 && k < AA_FONT_SLOTS && k <= loaded_count && slots[k].pixels != nullptr)
+    current = k;
+}
+
+int line_height() {
+  const AaFont* font = font_now();
+  return font != nullptr ? font->glyph_height + font->line_gap : 0;
+}
+
+int letter_gap() {
+  const AaFont* font = font_now();
+  return font != nullptr ? font->spacing : 0;
+}
+
+int glyph_width(char c) {
+  const AaFont* font = font_now();
+  return font != nullptr ? advance_of(*font, static_cast<unsigned char>(c)) : 0;
+}
+
+int text_width(const char* text) {
+  const AaFont* font = font_now();
+  if (font == nullptr)
+    return 0;
+  int sum = 0;
+  for (const char* p = text; *p != '\0'; ++p)
+    sum += advance_of(*font, static_cast<unsigned char>(*p)) + font->spacing;
+  return sum;
+}
+
+int cell_width() {
+  const AaFont* font = font_now();
+  return font != nullptr ? cell_of(*font) : 0;
+}
+
+int fixed_width(const char* text) {
+  return cell_width() * static_cast<int>(std::strlen(text));
+}
+
+int text_area(const char* text) {
+  return text_width(text) * line_height();
+}
+
+void draw_text(std::uint8_t* buffer, const char* text, int width, int pitch, std::uint32_t color) {
+  if ((color & TEXT_SHADOW) != 0) {
+    const std::uint32_t flags = color & ~TEXT_SHADOW & ~0xFFu;
+    font_draw_text(buffer + pitch + 1, text, width, pitch, flags | text_shadow_color());
+    color &= ~TEXT_SHADOW;
+  }
+  const AaFont* font = font_now();
+  if (font == nullptr)
+    return;
+  const auto ink = static_cast<std::uint8_t>(color & 0xFF);
+  const std::uint8_t* blend = text_blend_take(ink);
+  if (blend == nullptr)
+    return;
+  aa_font_draw(*font, blend, buffer, text, width, pitch, color);
+  text_blend_give(ink);
+}
+
+constexpr FontManager manager{
+    .low = AA_FONT_FIRST_NUMBER,
+    .high = AA_FONT_LAST_NUMBER,
+    .select = select,
+    .draw_text = draw_text,
+    .line_height = line_height,
+    .text_width = text_width,
+    .glyph_width = glyph_width,
+    .fixed_width = fixed_width,
+    .letter_gap = letter_gap,
+    .text_area = text_area,
+    .cell_width = cell_width,
+};
+
+// Every glyph inside the data block and no taller than the line's glyph
+// height; every level a row of the blend table.
+bool check_font(AaFont& font) {
+  int widest = 0;
+  for (const AaGlyph& glyph : font.glyphs) {
+    const std::uint64_t size = std::uint64_t{glyph.width} * glyph.height;
+    if (size > 0 && (glyph.height > font.glyph_height || glyph.offset + size > font.pixel_size))
+      return false;
+    widest = std::max<int>(widest, glyph.width);
+  }
+  font.widest = widest;
+  return std::all_of(font.pixels, font.pixels + font.pixel_size,
+                     [](std::uint8_t level) { return level < AA_FONT_LEVELS; });
+}
+
+} // namespace
+
+int aa_font_draw(const AaFont& font, const std::uint8_t* blend, std::uint8_t* buffer, const char* text,
+                 int width, int pitch, std::uint32_t color) {
+  const auto ink = static_cast<std::uint8_t>(color & 0xFF);
+  const TextRun run{
+      .width = width, .spacing = font.spacing, .cell = (color & TEXT_MONO) != 0 ? cell_of(font) : 0};
+  const int end = text_run(
+      text, run, [&](unsigned char c) { return advance_of(font, c); },
+      [&](unsigned char c, int x) {
+        const AaGlyph& glyph = font.glyphs[c];
+        // Never past the available width: the space's pixels may be wider
+        // than its advance.
+        const int columns = std::min<int>(glyph.width, width - x);
+        const std::uint8_t* source = font.pixels + glyph.offset;
+        std::uint8_t* row =
+            buffer + static_cast<std::ptrdiff_t>(font.glyph_height - glyph.height) * pitch + x;
+        for (int y = 0; y < glyph.height; ++y, source += glyph.width, row += pitch)
+          for (int i = 0; i < columns; ++i)
+            row[i] = blend[source[i] * 256 + row[i]];
+      });
+  if ((color & TEXT_UNDERLINE) != 0 && font.glyph_height > 0)
+    text_underline(buffer, pitch, font.glyph_height - 1, end, ink);
+  return end;
+}
+
+int aa_font_load(const char* name, AaFont& font) {
+  aa_font_free(font);
+  ArchiveFile* file = afile_open(name, "rb");
+  if (file == nullptr)
+    return -1;
+  const long length = afile_length(file);
+  AaFont loaded{};
+  bool ok = false;
+  std::array<char, 4> magic{};
+  std::array<std::uint16_t, 4> header{};
+  if (length >= AA_FONT_HEADER && afile_read(magic.data(), 1, magic.size(), file) == magic.size() &&
+      magic == MAGIC && afile_read_be16_array(file, header.data(), header.size()) == 0) {
+    loaded.glyph_height = header[0];
+    loaded.spacing = header[1];
+    loaded.space_width = header[2];
+    loaded.line_gap = header[3];
+    ok = true;
+    for (AaGlyph& glyph : loaded.glyphs)
+      if (afile_read_be16(file, glyph.width) != 0 || afile_read_be16(file, glyph.height) != 0 ||
+          afile_read_be32(file, glyph.offset) != 0) {
+        ok = false;
+        break;
+      }
+    if (ok) {
+      loaded.pixel_size = static_cast<std::uint32_t>(length - AA_FONT_HEADER);
+      // One byte more keeps a font without pixel data a real allocation.
+      loaded.pixels = static_cast<std::uint8_t*>(track_malloc(loaded.pixel_size + 1, MODULE, __LINE__));
+      ok = (loaded.pixel_size == 0 || afile_read(loaded.pixels, loaded.pixel_size, 1, file) == 1) &&
+           check_font(loaded);
+    }
+  }
+  afile_close(file);
+  if (!ok) {
+    aa_font_free(loaded);
+    return -1;
+  }
+  font = loaded;
+  return 0;
+}
+
+void aa_font_free(AaFont& font) {
+  if (font.pixels != nullptr)
+    track_free(font.pixels, MODULE, __LINE__);
+  font = {};
+}
+
+int aa_font_init() {
+  aa_font_exit();
+  int first = -1;
+  for (int n = 0; n < AA_FONT_SLOTS; ++n) {
+    std::array<char, 16> name{};
+    std::snprintf(name.data(), name.size(), "font%d.aaf", n);
+    if (aa_font_load(name.data(), slots[n]) != 0)
+      continue;
+    ++loaded_count;
+    if (first < 0)
+      first = n;
+  }
+  if (first < 0)
+    return -1;
+  available = true;
+  // The first font that loaded is current even where the selection rule
+  // (number - 100 at most the count loaded) would not reach it.
+  current = first;
+  return 0;
+}
+
+void aa_font_exit() {
+  for (AaFont& font : slots)
+    aa_font_free(font);
+  loaded_count = 0;
+  available = false;
+  current = 0;
+}
+
+const FontManager& aa_font_manager() {
+  return manager;
+}
+
+const AaFont& aa_font(int n) {
+  static const AaFont empty{};
+  return n >= 0 && n < AA_FONT_SLOTS ? slots[n] : empty;
+}
+
+int aa_font_loaded_count() {
+  return loaded_count;
+}
