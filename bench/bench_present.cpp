@@ -72,6 +72,28 @@ void device_present(benchmark::State& state, Area area) {
   }
 }
 
+// An input pass that follows a change on the screen, as a copy loop that
+// moves its progress bar and calls input_get for every block does: the
+// device shows the change at most once a display refresh, so the pass does
+// not wait for the display.
+void BM_InputPass_AfterChange_Device(benchmark::State& state) {
+  if (!device_open) {
+    state.SkipWithError(device_error.c_str());
+    return;
+  }
+  const Device& d = device();
+  DeviceSurface surface{};
+  int x = 0;
+  for (auto _ : state) {
+    d.surface_lock(&surface);
+    surface.pixels[300 * surface.pitch + x] ^= 0xFF;
+    d.surface_unlock(x, 300, x, 300);
+    x = (x + 1) % width;
+    d.message_pass();
+  }
+}
+BENCHMARK(BM_InputPass_AfterChange_Device)->Unit(benchmark::kMicrosecond);
+
 void open_device() {
   SdlOptions options;
   options.window = true;

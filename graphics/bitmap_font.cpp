@@ -3,8 +3,8 @@
 #include "foundation/archive.h"
 #include "foundation/archive_stream.h"
 #include "foundation/memory.h"
+#include "graphics/color.h"
 #include "graphics/text.h"
-#include "graphics/text_color.h"
 #include "graphics/text_run.h"
 
 #include <algorithm>
@@ -91,7 +91,7 @@ void draw_glyph(const BitmapFont& font, const BitmapGlyph& glyph, std::uint8_t* 
 void draw_text(std::uint8_t* buffer, const char* text, int width, int pitch, std::uint32_t color) {
   if ((color & TEXT_SHADOW) != 0) {
     const std::uint32_t flags = color & ~TEXT_SHADOW & ~0xFFu;
-    font_draw_text(buffer + pitch + 1, text, width, pitch, flags | text_shadow_color());
+    font_draw_text(buffer + pitch + 1, text, width, pitch, flags | color_table[0]);
     color &= ~TEXT_SHADOW;
   }
   const BitmapFont& font = font_now();

@@ -3,7 +3,7 @@
 #include "foundation/archive.h"
 #include "foundation/archive_stream.h"
 #include "foundation/track_memory.h"
-#include "graphics/text_color.h"
+#include "graphics/color.h"
 #include "graphics/text_run.h"
 
 #include <algorithm>
@@ -80,18 +80,18 @@ int text_area(const char* text) {
 void draw_text(std::uint8_t* buffer, const char* text, int width, int pitch, std::uint32_t color) {
   if ((color & TEXT_SHADOW) != 0) {
     const std::uint32_t flags = color & ~TEXT_SHADOW & ~0xFFu;
-    font_draw_text(buffer + pitch + 1, text, width, pitch, flags | text_shadow_color());
+    font_draw_text(buffer + pitch + 1, text, width, pitch, flags | color_table[0]);
     color &= ~TEXT_SHADOW;
   }
   const AaFont* font = font_now();
   if (font == nullptr)
     return;
   const auto ink = static_cast<std::uint8_t>(color & 0xFF);
-  const std::uint8_t* blend = text_blend_take(ink);
+  const std::uint8_t* blend = blend_table_get(ink);
   if (blend == nullptr)
     return;
   aa_font_draw(*font, blend, buffer, text, width, pitch, color);
-  text_blend_give(ink);
+  blend_table_release(ink);
 }
 
 constexpr FontManager manager{

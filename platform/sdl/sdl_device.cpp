@@ -68,8 +68,21 @@ int window_create(const char* title) {
   if (state.window) {
     return 0;
   }
-  state.window = SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 640,
-                                  480, SDL_WINDOW_HIDDEN);
+  // Full screen, the window covers the desktop from the start, as the
+  // main window takes the screen's size at creation: a window resized to
+  // full screen later keeps drawing at its first size on some systems (a
+  // display server without a window manager).
+  int w = 640;
+  int h = 480;
+  Uint32 flags = SDL_WINDOW_HIDDEN;
+  SDL_DisplayMode desktop{};
+  if (!state.options.window && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+    w = desktop.w;
+    h = desktop.h;
+    flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  }
+  state.window =
+      SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
   if (!state.window) {
     std::fprintf(stderr, "The window cannot be created: %s\n", SDL_GetError());
     return -1;
@@ -77,15 +90,10 @@ int window_create(const char* title) {
   return 0;
 }
 
+void drop_renderer();
+
 void display_close() {
-  if (state.texture) {
-    SDL_DestroyTexture(state.texture);
-    state.texture = nullptr;
-  }
-  if (state.renderer) {
-    SDL_DestroyRenderer(state.renderer);
-    state.renderer = nullptr;
-  }
+  drop_renderer();
   if (state.window) {
     SDL_SetWindowFullscreen(state.window, 0);
     SDL_HideWindow(state.window);
@@ -94,33 +102,55 @@ void display_close() {
   state.width = state.height = 0;
 }
 
+void drop_renderer() {
+  if (state.texture) {
+    SDL_DestroyTexture(state.texture);
+    state.texture = nullptr;
+  }
+  if (state.renderer) {
+    SDL_DestroyRenderer(state.renderer);
+    state.renderer = nullptr;
+  }
+}
+
+// A renderer for the window as it is now, and the streaming texture the
+// 8-bit image is converted into.
+bool make_renderer() {
+  drop_renderer();
+  state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+  if (state.renderer) {
+    state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                      state.width, state.height);
+  }
+  mark_all();
+  return state.texture != nullptr;
+}
+
 int display_open(int width, int height) {
   if (!state.window || width <= 0 || height <= 0 || width > 4096 || height > 4096) {
     return -1;
   }
   display_close();
+  // The window is shown before it goes full screen: a hidden window's
+  // switch waits until it is shown, and the renderer must find the size it
+  // ends up with.
   if (state.options.window) {
     SDL_SetWindowSize(state.window, width * state.options.scale, height * state.options.scale);
-  } else if (SDL_SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+  }
+  SDL_ShowWindow(state.window);
+  if (!state.options.window && SDL_SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
     std::fprintf(stderr, "The display cannot be switched to full screen: %s\n", SDL_GetError());
     return -1;
   }
-  SDL_ShowWindow(state.window);
   SDL_RaiseWindow(state.window);
-  state.renderer = SDL_CreateRenderer(state.window, -1, 0);
-  if (!state.renderer) {
-    std::fprintf(stderr, "The display cannot be drawn on: %s\n", SDL_GetError());
-    return -1;
-  }
-  state.texture =
-      SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-  if (!state.texture) {
+  SDL_PumpEvents();
+  state.width = width;
+  state.height = height;
+  if (!make_renderer()) {
     std::fprintf(stderr, "The display cannot be drawn on: %s\n", SDL_GetError());
     display_close();
     return -1;
   }
-  state.width = width;
-  state.height = height;
   state.pixels.assign(static_cast<std::size_t>(width) * height, 0);
   SDL_DisplayMode mode{};
   const int display = SDL_GetWindowDisplayIndex(state.window);

@@ -104,6 +104,24 @@ TEST(PlatformDemo, SameScriptSameBytes) {
   EXPECT_EQ(dumps[0], dumps[1]);
 }
 
+TEST(PlatformDemo, LosingTheScreenAndGettingItBackRepaintsIt) {
+  TempDir dir("demo_focus");
+  write_file(dir.path() / "run.script", std::string(input_script) +
+                                            "shot before.png\ndeactivate\nkey b\nshot away.png\n"
+                                            "activate\nshot after.png\nkey Escape\n");
+  const auto run = run_in(dir.path(), program("platform_demo") + " -script=run.script");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const PngImage before = load(dir.path() / "before.png");
+  const PngImage away = load(dir.path() / "away.png");
+  const PngImage after = load(dir.path() / "after.png");
+  // While another program had the screen nothing was drawn on it, and the
+  // key pressed then was lost.
+  for (std::uint32_t pixel : away.pixels) {
+    ASSERT_EQ(pixel, 0u);
+  }
+  EXPECT_EQ(after.pixels, before.pixels);
+}
+
 TEST(PlatformDemo, AnIdleRunEndsWithStatusThree) {
   TempDir dir("demo_idle");
   write_file(dir.path() / "run.script", "key a\n");
@@ -157,7 +175,11 @@ TEST(PlatformDemo, NoDisplayServerIsNamed) {
   EXPECT_NE(run.output.find("DISPLAY is not set"), std::string::npos) << run.output;
 }
 
-const char* const xvfb = "xvfb-run -a -s '-screen 0 1024x768x24' ";
+// The system libraries behind SDL on X (D-Bus, the GL driver) keep
+// allocations until the process ends, which a leak check would count as
+// this program's; the real-window runs are checked for everything else.
+const char* const xvfb =
+    "env ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 xvfb-run -a -s '-screen 0 1024x768x24' ";
 
 // The real window shows, pixel for pixel, what the headless device holds.
 void expect_same_pixels(const std::filesystem::path& headless, const std::filesystem::path& real) {
@@ -187,6 +209,44 @@ TEST(PlatformDemoOnXvfb, ScriptOnTheRealWindowShowsTheHeadlessPixels) {
   run = run_in(dir.path(), xvfb + program("platform_demo") + " -script=real.script -display -window");
   ASSERT_EQ(run.status, 0) << run.output;
   expect_same_pixels(dir.path() / "head.png", dir.path() / "real.png");
+}
+
+TEST(PlatformDemoOnXvfb, FullScreenScalesTheImageToFourByThreeInTheMiddle) {
+  if (!devices_test::on_path("xvfb-run")) {
+    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the real-window test cannot run";
+  }
+  TempDir dir("demo_fullscreen");
+  write_file(dir.path() / "head.script", std::string(input_script) + "shot head.png\nkey Escape\n");
+  write_file(dir.path() / "real.script", std::string(input_script) + "shot real.png\nkey Escape\n");
+  auto run = run_in(dir.path(), program("platform_demo") + " -script=head.script");
+  ASSERT_EQ(run.status, 0) << run.output;
+  // A 16:9 display: the image becomes 960 x 720, 160 pixels from the left.
+  const std::string wide =
+      "env ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 xvfb-run -a -s '-screen 0 1280x720x24' ";
+  run = run_in(dir.path(), wide + program("platform_demo") + " -script=real.script -display");
+  ASSERT_EQ(run.status, 0) << run.output;
+  const PngImage head = load(dir.path() / "head.png");
+  const PngImage real = load(dir.path() / "real.png");
+  ASSERT_EQ(real.width, 960);
+  ASSERT_EQ(real.height, 720);
+  // Each shown pixel is the source pixel under its centre (nearest, 1.5 x);
+  // a centre that falls on the edge between two source pixels may take
+  // either.
+  auto candidates = [](int d) {
+    const int s = (2 * d + 1) / 3;
+    return (2 * d + 1) % 3 == 0 && s > 0 ? std::pair{s - 1, s} : std::pair{s, s};
+  };
+  int differing = 0;
+  for (int y = 0; y < 720; ++y) {
+    for (int x = 0; x < 960; ++x) {
+      const auto [x0, x1] = candidates(x);
+      const auto [y0, y1] = candidates(y);
+      const std::uint32_t shown = at(real, x, y);
+      differing += shown != at(head, x0, y0) && shown != at(head, x1, y0) && shown != at(head, x0, y1) &&
+                   shown != at(head, x1, y1);
+    }
+  }
+  EXPECT_EQ(differing, 0);
 }
 
 TEST(PlatformDemoOnXvfb, RealKeysAndMouseFromTheXServer) {

@@ -4,6 +4,7 @@
 // manager's selection rule, metrics and damaged files.
 
 #include "foundation/track_memory.h"
+#include "graphics/color.h"
 #include "graphics/fontmgr.h"
 #include "graphics/support_canvas.h"
 #include "graphics/support_fonts.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 #include <utility>
 
 using test_support::AaSource;
@@ -73,6 +75,7 @@ protected:
   void TearDown() override {
     aa_font_exit();
     font_reset_managers();
+    color_stop();
     EXPECT_EQ(track_get_total(), 0);
   }
   FontFiles files;
@@ -127,6 +130,54 @@ TEST_F(AaFontTest, SpaceCutAtTheAvailableWidth) {
       EXPECT_EQ(canvas.at(x, y), x < 7 ? reference.pixels[y * 64 + x] : before.pixels[y * 64 + x])
           << x << "," << y;
   aa_font_free(font);
+}
+
+TEST_F(AaFontTest, ManagerDrawsThroughTheTextColoursBlendTable) {
+  std::mt19937 random(5);
+  std::vector<std::uint8_t> palette(768);
+  for (auto& c : palette)
+    c = static_cast<std::uint8_t>(random());
+  ASSERT_EQ(color_build_table(palette.data(), nullptr), 0);
+  files.put("font0.aaf", test_support::encode_aaf(sample_font()));
+  ASSERT_EQ(aa_font_init(), 0);
+  ASSERT_EQ(font_register_manager(&aa_font_manager()), 0);
+  font_select(100);
+  const std::uint8_t shade = color_table[0];
+  ASSERT_EQ(blend_table_references(INK), 0);
+  ASSERT_EQ(blend_table_references(shade), 0);
+
+  Canvas canvas(64, 12);
+  font_draw_text(canvas.origin(3, 2), "gA-", 60, canvas.width, INK | TEXT_SHADOW | TEXT_UNDERLINE);
+  // Only the module's own reference is left on each table.
+  EXPECT_EQ(blend_table_references(INK), 1);
+  EXPECT_EQ(blend_table_references(shade), 1);
+
+  const std::uint8_t* ink_table = blend_table_get(INK);
+  const std::uint8_t* shade_table = blend_table_get(shade);
+  ASSERT_NE(ink_table, nullptr);
+  ASSERT_NE(shade_table, nullptr);
+  // The shadow at (4, 3) through the shadow colour's table, underlined in
+  // it; then the text at (3, 2) through the text colour's table.
+  const std::vector<std::pair<char, int>> places{{'g', 0}, {'A', 3}, {'-', 7}};
+  Canvas expected(64, 12);
+  const AaSource font = sample_font();
+  for (const auto& [table, ox, oy, colour] :
+       {std::tuple{shade_table, 4, 3, shade}, std::tuple{ink_table, 3, 2, INK}}) {
+    for (const auto& [c, x] : places) {
+      const Picture& picture = font.glyphs.at(c);
+      const int top = 6 - static_cast<int>(picture.size());
+      for (int y = 0; y < static_cast<int>(picture.size()); ++y)
+        for (int i = 0; i < static_cast<int>(picture[y].size()); ++i) {
+          std::uint8_t& d = expected.at(ox + x + i, oy + top + y);
+          d = table[test_support::aa_level(picture[y][i]) * 256 + d];
+        }
+    }
+    for (int x = 0; x < 12; ++x)
+      expected.at(ox + x, oy + 5) = colour;
+  }
+  EXPECT_EQ(canvas.pixels, expected.pixels);
+  blend_table_release(INK);
+  blend_table_release(shade);
 }
 
 TEST_F(AaFontTest, ManagerMetrics) {

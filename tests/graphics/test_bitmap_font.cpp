@@ -4,6 +4,7 @@
 
 #include "foundation/memory.h"
 #include "graphics/bitmap_font.h"
+#include "graphics/color.h"
 #include "graphics/support_canvas.h"
 #include "graphics/support_fonts.h"
 #include "graphics/text.h"
@@ -100,6 +101,40 @@ TEST_F(BitmapFontTest, DrawsGlyphsWherePlacedAndNothingElse) {
     const Canvas expected = expected_canvas(c.places, 2, 3, c.underline);
     EXPECT_EQ(canvas.pixels, expected.pixels);
   }
+}
+
+// A palette with white at 0 and the only black at 9: the shadow colour,
+// color_table[0], is 9.
+void build_palette_with_black_at_9() {
+  std::vector<std::uint8_t> palette(768);
+  for (int i = 0; i < 256; ++i) {
+    palette[3 * i] = static_cast<std::uint8_t>(40 + (i * 37) % 200);
+    palette[3 * i + 1] = static_cast<std::uint8_t>(40 + (i * 91) % 200);
+    palette[3 * i + 2] = static_cast<std::uint8_t>(40 + (i * 53) % 200);
+  }
+  palette[0] = palette[1] = palette[2] = 255;
+  palette[27] = palette[28] = palette[29] = 0;
+  ASSERT_EQ(color_build_table(palette.data(), nullptr), 0);
+}
+
+TEST_F(BitmapFontTest, ShadowIsABlackCopyOneRightOneDown) {
+  build_palette_with_black_at_9();
+  ASSERT_EQ(color_table[0], 9);
+  ASSERT_EQ(font_start(), 0);
+  Canvas canvas(64, 12);
+  font_draw_text(canvas.origin(2, 3), "AW", 60, canvas.width, 0 | TEXT_SHADOW | TEXT_UNDERLINE);
+  // The expected picture: the black copy with its underline at (3, 4), then
+  // the white text with its own at (2, 3).
+  Canvas expected(64, 12);
+  const Canvas shadow = expected_canvas({{'A', 0}, {'W', 5}}, 3, 4, 15);
+  const Canvas text = expected_canvas({{'A', 0}, {'W', 5}}, 2, 3, 15);
+  for (std::size_t i = 0; i < expected.pixels.size(); ++i) {
+    if (shadow.pixels[i] == INK)
+      expected.pixels[i] = 9;
+    if (text.pixels[i] == INK)
+      expected.pixels[i] = 0;
+  }
+  EXPECT_EQ(canvas.pixels, expected.pixels);
 }
 
 TEST_F(BitmapFontTest, Metrics) {
