@@ -56,32 +56,34 @@ int glyph_width(char c) {
 
 int text_width(const char* text) {
   const BitmapFont& font = font_now();
-  int sum = 0;
+  std::int64_t sum = 0;
   for (const char* p = text; *p != '\0'; ++p) {
     const auto code = static_cast<unsigned char>(*p);
     if (has(font, code))
-      sum += font.glyphs[code].width + font.spacing;
+      sum += std::int64_t{font.glyphs[code].width} + font.spacing;
   }
-  return sum;
+  return text_saturate(sum);
 }
 
 int cell_width() {
   const BitmapFont& font = font_now();
-  return font.count > 0 ? font.widest + font.spacing : 0;
+  return font.count > 0 ? text_saturate(std::int64_t{font.widest} + font.spacing) : 0;
 }
 
 int fixed_width(const char* text) {
-  return cell_width() * static_cast<int>(std::strlen(text));
+  return text_saturate(std::int64_t{cell_width()} * static_cast<std::int64_t>(std::strlen(text)));
 }
 
 int text_area(const char* text) {
-  return text_width(text) * line_height();
+  return text_saturate(std::int64_t{text_width(text)} * line_height());
 }
 
 void draw_glyph(const BitmapFont& font, const BitmapGlyph& glyph, std::uint8_t* at, int columns, int pitch,
                 std::uint8_t color) {
   const std::int64_t stride = row_bytes(glyph.width);
   const std::uint8_t* row = font.data + glyph.offset;
+  if (columns <= 0)
+    return;
   for (int y = 0; y < font.height; ++y, row += stride, at += pitch)
     for (int x = 0; x < columns; ++x)
       if ((row[x >> 3] & (0x80u >> (x & 7))) != 0)

@@ -58,10 +58,10 @@ int text_width(const char* text) {
   const AaFont* font = font_now();
   if (font == nullptr)
     return 0;
-  int sum = 0;
+  std::int64_t sum = 0;
   for (const char* p = text; *p != '\0'; ++p)
     sum += advance_of(*font, static_cast<unsigned char>(*p)) + font->spacing;
-  return sum;
+  return text_saturate(sum);
 }
 
 int cell_width() {
@@ -70,11 +70,11 @@ int cell_width() {
 }
 
 int fixed_width(const char* text) {
-  return cell_width() * static_cast<int>(std::strlen(text));
+  return text_saturate(std::int64_t{cell_width()} * static_cast<std::int64_t>(std::strlen(text)));
 }
 
 int text_area(const char* text) {
-  return text_width(text) * line_height();
+  return text_saturate(std::int64_t{text_width(text)} * line_height());
 }
 
 void draw_text(std::uint8_t* buffer, const char* text, int width, int pitch, std::uint32_t color) {

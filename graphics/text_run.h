@@ -3,12 +3,19 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 struct TextRun {
   int width;   // available width in pixels
   int spacing; // pixels added after each character
   int cell;    // monospace cell width, 0 for proportional text
 };
+
+// Metrics of damaged or absurd fonts can pass the int range: they are
+// summed in 64 bits and reported as the largest int.
+inline int text_saturate(std::int64_t value) {
+  return value > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(value);
+}
 
 // Calls draw(c, x) for every character that fits, x being the glyph's left
 // column relative to the text's start, and returns where the text ends. For
@@ -23,18 +30,18 @@ int text_run(const char* text, const TextRun& run, Advance advance, Draw draw) {
     const int w = advance(c);
     if (w < 0)
       continue;
-    int next = 0;
-    int at = x;
+    std::int64_t next = 0;
+    std::int64_t at = x;
     if (run.cell > 0) {
-      next = x + run.cell;
-      at = x + (run.cell - run.spacing - w) / 2;
+      next = std::int64_t{x} + run.cell;
+      at = x + (std::int64_t{run.cell} - run.spacing - w) / 2;
     } else {
-      next = x + w + run.spacing;
+      next = std::int64_t{x} + w + run.spacing;
     }
     if (next > run.width)
       break;
-    draw(c, at);
-    x = next;
+    draw(c, static_cast<int>(at));
+    x = static_cast<int>(next);
   }
   return x;
 }

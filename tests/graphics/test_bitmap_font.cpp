@@ -180,6 +180,22 @@ TEST(BitmapFontStart, NoFontFails) {
   EXPECT_EQ(font_line_height(), 0);
 }
 
+TEST_F(BitmapFontTest, MetricsOfAbsurdFontsStopAtTheLargestInt) {
+  // Height 0 needs no data, whatever the widths.
+  BitmapSource flat{.height = 0, .spacing = 0x7FFFFFFF, .count = 66, .glyphs = {}};
+  Bytes bytes = test_support::encode_fon(flat);
+  test_support::put_le32(bytes, 20 + 8 * 'A', 0x7FFFFFFF);
+  files.put("font0.fon", bytes);
+  ASSERT_EQ(font_start(), 0);
+  EXPECT_EQ(font_text_width("AAAA"), 0x7FFFFFFF);
+  EXPECT_EQ(font_cell_width(), 0x7FFFFFFF);
+  EXPECT_EQ(font_fixed_width("AA"), 0x7FFFFFFF);
+  EXPECT_EQ(font_text_width("\x01"), 0x7FFFFFFF); // a width-0 glyph plus the spacing
+  std::uint8_t pixel = 3;
+  font_draw_text(&pixel, "AAA", 1, 1, 9 | TEXT_UNDERLINE);
+  EXPECT_EQ(pixel, 3);
+}
+
 struct Damage {
   const char* what;
   void (*apply)(Bytes& bytes);
