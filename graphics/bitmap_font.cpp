@@ -153,7 +153,7 @@ bool check_glyphs(BitmapFont& font, std::int64_t data_available) {
 } // namespace
 
 int bitmap_font_load(const char* name, BitmapFont& font) {
-  font = {};
+  bitmap_font_free(font);
   ArchiveFile* file = afile_open(name, "rb");
   if (file == nullptr)
     return -1;
@@ -205,7 +205,6 @@ void bitmap_font_free(BitmapFont& font) {
 int font_start() {
   int first = -1;
   for (int n = 0; n < BITMAP_FONT_COUNT; ++n) {
-    bitmap_font_free(fonts[n]);
     std::array<char, 16> name{};
     std::snprintf(name.data(), name.size(), "font%d.fon", n);
     if (bitmap_font_load(name.data(), fonts[n]) == 0 && first < 0)

@@ -44,8 +44,8 @@ int font_start();
 // Frees the bitmap fonts; the manager stays registered.
 void font_stop();
 
-// Reads a bitmap font from a file of the current archive database. 0, or
-// -1 with `font` left absent.
+// Reads a bitmap font from a file of the current archive database, freeing
+// what `font` held before. 0, or -1 with `font` left absent.
 int bitmap_font_load(const char* name, BitmapFont& font);
 void bitmap_font_free(BitmapFont& font);
 

@@ -53,8 +53,8 @@ void aa_font_exit();
 // The manager record for the numbers 100 to 110, for font_register_manager.
 const FontManager& aa_font_manager();
 
-// Reads an anti-aliased font from a file of the current archive database.
-// 0, or -1 with `font` left empty.
+// Reads an anti-aliased font from a file of the current archive database,
+// freeing what `font` held before. 0, or -1 with `font` left empty.
 int aa_font_load(const char* name, AaFont& font);
 void aa_font_free(AaFont& font);
 
