@@ -96,22 +96,7 @@ void draw_text(std::uint8_t* buffer, const char* text, int width, int pitch, std
     font_draw_text(buffer + pitch + 1, text, width, pitch, flags | color_table[0]);
     color &= ~TEXT_SHADOW;
   }
-  const BitmapFont& font = font_now();
-  if (font.count == 0)
-    return;
-  const auto ink = static_cast<std::uint8_t>(color & 0xFF);
-  const TextRun run{
-      .width = width, .spacing = font.spacing, .cell = (color & TEXT_MONO) != 0 ? cell_width() : 0};
-  const int end = text_run(
-      text, run, [&](unsigned char c) { return has(font, c) ? font.glyphs[c].width : -1; },
-      [&](unsigned char c, int x) {
-        const BitmapGlyph& glyph = font.glyphs[c];
-        // Never past the available width, whatever the cell arithmetic gives.
-        const int columns = std::min(glyph.width, width - x);
-        draw_glyph(font, glyph, buffer + x, columns, pitch, ink);
-      });
-  if ((color & TEXT_UNDERLINE) != 0 && font.height > 0)
-    text_underline(buffer, pitch, font.height - 1, end, ink);
+  bitmap_font_draw(font_now(), buffer, text, width, pitch, color);
 }
 
 constexpr FontManager bitmap_manager{
@@ -152,48 +137,76 @@ bool check_glyphs(BitmapFont& font, std::int64_t data_available) {
 
 } // namespace
 
-int bitmap_font_load(const char* name, BitmapFont& font) {
+int bitmap_font_draw(const BitmapFont& font, std::uint8_t* buffer, const char* text, int width, int pitch,
+                     std::uint32_t color) {
+  if (font.count == 0)
+    return 0;
+  const auto ink = static_cast<std::uint8_t>(color & 0xFF);
+  const std::int64_t cell = std::int64_t{font.widest} + font.spacing;
+  const TextRun run{
+      .width = width, .spacing = font.spacing, .cell = (color & TEXT_MONO) != 0 ? text_saturate(cell) : 0};
+  const int end = text_run(
+      text, run, [&](unsigned char c) { return has(font, c) ? font.glyphs[c].width : -1; },
+      [&](unsigned char c, int x) {
+        const BitmapGlyph& glyph = font.glyphs[c];
+        // Never past the available width, whatever the cell arithmetic gives.
+        const int columns = std::min(glyph.width, width - x);
+        draw_glyph(font, glyph, buffer + x, columns, pitch, ink);
+      });
+  if ((color & TEXT_UNDERLINE) != 0 && font.height > 0)
+    text_underline(buffer, pitch, font.height - 1, end, ink);
+  return end;
+}
+
+int bitmap_font_parse(const std::uint8_t* bytes, std::size_t size, BitmapFont& font) {
   bitmap_font_free(font);
-  ArchiveFile* file = afile_open(name, "rb");
-  if (file == nullptr)
+  if (size < BITMAP_FONT_HEADER)
     return -1;
-  const std::int64_t length = afile_length(file);
   BitmapFont loaded{};
+  loaded.count = little32(bytes);
+  loaded.height = little32(bytes + 4);
+  loaded.spacing = little32(bytes + 8);
+  const std::int64_t entries = std::int64_t{loaded.count} * BITMAP_FONT_ENTRY;
+  const auto available = static_cast<std::int64_t>(size) - BITMAP_FONT_HEADER;
+  // Negative spacing would walk the text left of its start.
+  if (loaded.count < 1 || loaded.height < 0 || loaded.spacing < 0 || entries > available)
+    return -1;
   bool ok = false;
-  std::array<std::uint8_t, BITMAP_FONT_HEADER> header{};
-  if (afile_read(header.data(), header.size(), 1, file) == 1) {
-    loaded.count = little32(&header[0]);
-    loaded.height = little32(&header[4]);
-    loaded.spacing = little32(&header[8]);
-    const std::int64_t entries = static_cast<std::int64_t>(loaded.count) * BITMAP_FONT_ENTRY;
-    // Negative spacing would walk the text left of its start.
-    if (loaded.count >= 1 && loaded.height >= 0 && loaded.spacing >= 0 &&
-        entries <= length - BITMAP_FONT_HEADER) {
-      auto* raw = static_cast<std::uint8_t*>(lib_malloc(static_cast<std::size_t>(entries)));
-      loaded.glyphs = static_cast<BitmapGlyph*>(lib_malloc(sizeof(BitmapGlyph) * loaded.count));
-      if (raw != nullptr && loaded.glyphs != nullptr &&
-          afile_read(raw, static_cast<std::size_t>(entries), 1, file) == 1) {
-        for (std::int32_t i = 0; i < loaded.count; ++i)
-          loaded.glyphs[i] = {little32(raw + 8 * i), little32(raw + 8 * i + 4)};
-        if (check_glyphs(loaded, length - BITMAP_FONT_HEADER - entries)) {
-          // One byte more than needed keeps an empty block a real allocation.
-          loaded.data =
-              static_cast<std::uint8_t*>(lib_malloc(static_cast<std::size_t>(loaded.data_size) + 1));
-          ok = loaded.data != nullptr &&
-               (loaded.data_size == 0 ||
-                afile_read(loaded.data, static_cast<std::size_t>(loaded.data_size), 1, file) == 1);
-        }
+  loaded.glyphs = static_cast<BitmapGlyph*>(lib_malloc(sizeof(BitmapGlyph) * loaded.count));
+  if (loaded.glyphs != nullptr) {
+    const std::uint8_t* entry = bytes + BITMAP_FONT_HEADER;
+    for (std::int32_t i = 0; i < loaded.count; ++i, entry += BITMAP_FONT_ENTRY)
+      loaded.glyphs[i] = {little32(entry), little32(entry + 4)};
+    if (check_glyphs(loaded, available - entries)) {
+      // One byte more than needed keeps an empty block a real allocation.
+      loaded.data = static_cast<std::uint8_t*>(lib_malloc(static_cast<std::size_t>(loaded.data_size) + 1));
+      if (loaded.data != nullptr) {
+        std::copy_n(bytes + BITMAP_FONT_HEADER + entries, loaded.data_size, loaded.data);
+        ok = true;
       }
-      lib_free(raw);
     }
   }
-  afile_close(file);
   if (!ok) {
     bitmap_font_free(loaded);
     return -1;
   }
   font = loaded;
   return 0;
+}
+
+int bitmap_font_load(const char* name, BitmapFont& font) {
+  bitmap_font_free(font);
+  ArchiveFile* file = afile_open(name, "rb");
+  if (file == nullptr)
+    return -1;
+  const long length = afile_length(file);
+  std::uint8_t* bytes =
+      length > 0 ? static_cast<std::uint8_t*>(lib_malloc(static_cast<std::size_t>(length))) : nullptr;
+  const bool read = bytes != nullptr && afile_read(bytes, static_cast<std::size_t>(length), 1, file) == 1;
+  afile_close(file);
+  const int result = read ? bitmap_font_parse(bytes, static_cast<std::size_t>(length), font) : -1;
+  lib_free(bytes);
+  return result;
 }
 
 void bitmap_font_free(BitmapFont& font) {

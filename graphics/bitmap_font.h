@@ -16,6 +16,7 @@
 // longer than what the file holds.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int BITMAP_FONT_COUNT = 10;
@@ -47,7 +48,14 @@ void font_stop();
 // Reads a bitmap font from a file of the current archive database, freeing
 // what `font` held before. 0, or -1 with `font` left absent.
 int bitmap_font_load(const char* name, BitmapFont& font);
+// The same from a file's bytes in memory (tools, fuzzing).
+int bitmap_font_parse(const std::uint8_t* bytes, std::size_t size, BitmapFont& font);
 void bitmap_font_free(BitmapFont& font);
+
+// Draws the string in `font` as the manager's font_draw_text does apart
+// from the shadow; returns where the text ends.
+int bitmap_font_draw(const BitmapFont& font, std::uint8_t* buffer, const char* text, int width, int pitch,
+                     std::uint32_t color);
 
 // The font held for number n (0..9); absent fonts have count 0.
 const BitmapFont& bitmap_font(int n);

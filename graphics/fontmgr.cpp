@@ -7,13 +7,14 @@
 #include "graphics/text_run.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr const char* MODULE = "fontmgr";
-constexpr std::array<char, 4> MAGIC{'A', 'A', 'F', 'F'};
+constexpr std::array<std::uint8_t, 4> MAGIC{'A', 'A', 'F', 'F'};
 constexpr unsigned char SPACE = 32;
 
 std::array<AaFont, AA_FONT_SLOTS> slots{};
@@ -123,6 +124,35 @@ bool check_font(AaFont& font) {
                      [](std::uint8_t level) { return level < AA_FONT_LEVELS; });
 }
 
+std::uint16_t big16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] << 8 | p[1]);
+}
+
+std::uint32_t big32(const std::uint8_t* p) {
+  return static_cast<std::uint32_t>(big16(p)) << 16 | big16(p + 2);
+}
+
+// The tag, the four header values and the 256 glyph entries.
+bool decode_header(const std::uint8_t* header, AaFont& font) {
+  if (!std::equal(MAGIC.begin(), MAGIC.end(), header))
+    return false;
+  font.glyph_height = big16(header + 4);
+  font.spacing = big16(header + 6);
+  font.space_width = big16(header + 8);
+  font.line_gap = big16(header + 10);
+  const std::uint8_t* entry = header + 12;
+  for (AaGlyph& glyph : font.glyphs) {
+    glyph = {big16(entry), big16(entry + 2), big32(entry + 4)};
+    entry += 8;
+  }
+  return true;
+}
+
+// One byte more keeps a font without pixel data a real allocation.
+std::uint8_t* allocate_pixels(std::uint32_t size) {
+  return static_cast<std::uint8_t*>(track_malloc(std::size_t{size} + 1, MODULE, __LINE__));
+}
+
 } // namespace
 
 int aa_font_draw(const AaFont& font, const std::uint8_t* blend, std::uint8_t* buffer, const char* text,
@@ -156,32 +186,33 @@ int aa_font_load(const char* name, AaFont& font) {
     return -1;
   const long length = afile_length(file);
   AaFont loaded{};
-  bool ok = false;
-  std::array<char, 4> magic{};
-  std::array<std::uint16_t, 4> header{};
-  if (length >= AA_FONT_HEADER && afile_read(magic.data(), 1, magic.size(), file) == magic.size() &&
-      magic == MAGIC && afile_read_be16_array(file, header.data(), header.size()) == 0) {
-    loaded.glyph_height = header[0];
-    loaded.spacing = header[1];
-    loaded.space_width = header[2];
-    loaded.line_gap = header[3];
-    ok = true;
-    for (AaGlyph& glyph : loaded.glyphs)
-      if (afile_read_be16(file, glyph.width) != 0 || afile_read_be16(file, glyph.height) != 0 ||
-          afile_read_be32(file, glyph.offset) != 0) {
-        ok = false;
-        break;
-      }
-    if (ok) {
-      loaded.pixel_size = static_cast<std::uint32_t>(length - AA_FONT_HEADER);
-      // One byte more keeps a font without pixel data a real allocation.
-      loaded.pixels = static_cast<std::uint8_t*>(track_malloc(loaded.pixel_size + 1, MODULE, __LINE__));
-      ok = (loaded.pixel_size == 0 || afile_read(loaded.pixels, loaded.pixel_size, 1, file) == 1) &&
-           check_font(loaded);
-    }
+  std::array<std::uint8_t, AA_FONT_HEADER> header{};
+  bool ok = length >= AA_FONT_HEADER && afile_read(header.data(), header.size(), 1, file) == 1 &&
+            decode_header(header.data(), loaded);
+  if (ok) {
+    loaded.pixel_size = static_cast<std::uint32_t>(length - AA_FONT_HEADER);
+    loaded.pixels = allocate_pixels(loaded.pixel_size);
+    ok = (loaded.pixel_size == 0 || afile_read(loaded.pixels, loaded.pixel_size, 1, file) == 1) &&
+         check_font(loaded);
   }
   afile_close(file);
   if (!ok) {
+    aa_font_free(loaded);
+    return -1;
+  }
+  font = loaded;
+  return 0;
+}
+
+int aa_font_parse(const std::uint8_t* bytes, std::size_t size, AaFont& font) {
+  aa_font_free(font);
+  AaFont loaded{};
+  if (size < AA_FONT_HEADER || size - AA_FONT_HEADER > UINT32_MAX || !decode_header(bytes, loaded))
+    return -1;
+  loaded.pixel_size = static_cast<std::uint32_t>(size - AA_FONT_HEADER);
+  loaded.pixels = allocate_pixels(loaded.pixel_size);
+  std::copy_n(bytes + AA_FONT_HEADER, loaded.pixel_size, loaded.pixels);
+  if (!check_font(loaded)) {
     aa_font_free(loaded);
     return -1;
   }

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "graphics/text.h"
@@ -56,6 +57,8 @@ const FontManager& aa_font_manager();
 // Reads an anti-aliased font from a file of the current archive database,
 // freeing what `font` held before. 0, or -1 with `font` left empty.
 int aa_font_load(const char* name, AaFont& font);
+// The same from a file's bytes in memory (tools, fuzzing).
+int aa_font_parse(const std::uint8_t* bytes, std::size_t size, AaFont& font);
 void aa_font_free(AaFont& font);
 
 // The font in slot n (0..15); empty slots have glyph height 0 and no data.

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <tuple>
 #include <utility>
@@ -259,6 +260,30 @@ struct Damage {
   void (*apply)(Bytes& bytes);
 };
 
+TEST_F(AaFontTest, ParsedFromMemoryAsFromTheFile) {
+  const Bytes bytes = test_support::encode_aaf(sample_font());
+  files.put("font0.aaf", bytes);
+  AaFont loaded{};
+  AaFont parsed{};
+  ASSERT_EQ(aa_font_load("font0.aaf", loaded), 0);
+  ASSERT_EQ(aa_font_parse(bytes.data(), bytes.size(), parsed), 0);
+  EXPECT_EQ(parsed.glyph_height, 6);
+  EXPECT_EQ(parsed.space_width, 3);
+  EXPECT_EQ(parsed.line_gap, 2);
+  EXPECT_EQ(parsed.glyphs['g'].height, 6);
+  EXPECT_EQ(parsed.glyphs['g'].offset, 21u);
+  for (int c = 0; c < 256; ++c) {
+    EXPECT_EQ(parsed.glyphs[c].width, loaded.glyphs[c].width);
+    EXPECT_EQ(parsed.glyphs[c].height, loaded.glyphs[c].height);
+    EXPECT_EQ(parsed.glyphs[c].offset, loaded.glyphs[c].offset);
+  }
+  ASSERT_EQ(parsed.pixel_size, 33u);
+  EXPECT_TRUE(std::equal(parsed.pixels, parsed.pixels + 33, bytes.begin() + 2060));
+  EXPECT_TRUE(std::equal(loaded.pixels, loaded.pixels + 33, bytes.begin() + 2060));
+  aa_font_free(loaded);
+  aa_font_free(parsed);
+}
+
 TEST_F(AaFontTest, DamagedFilesAreRefused) {
   // Entry of code c at 12 + 8c; pixels in code order: ' ' (5), '-' (4),
   // 'A' (12), 'g' (12): 33 bytes after the header.
@@ -282,6 +307,8 @@ TEST_F(AaFontTest, DamagedFilesAreRefused) {
     EXPECT_EQ(aa_font_load("bad.aaf", font), -1);
     EXPECT_EQ(font.pixels, nullptr);
     EXPECT_EQ(font.glyph_height, 0);
+    EXPECT_EQ(aa_font_parse(bytes.data(), bytes.size(), font), -1);
+    EXPECT_EQ(font.pixels, nullptr);
     EXPECT_EQ(track_get_total(), 0);
   }
   // A glyph of width 0 may carry any height and offset: it draws nothing.
