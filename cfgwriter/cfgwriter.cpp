@@ -15,12 +15,15 @@
 #include <string>
 #include <string_view>
 
+#include "os/ascii.h"
 #include "os/file.h"
+#include "os/path.h"
+#include "os/path_join.h"
 
 namespace {
 
 constexpr int EXIT_STATUS = 1;
-constexpr std::size_t DIR_BUFFER_SIZE = 260; // source, destination and output path buffers
+constexpr std::size_t DIR_BUFFER_SIZE = os::MAX_PATH_LEN; // source, destination and output path buffers
 constexpr std::string_view CONFIG_NAME = "duskfen.cfg";
 
 // Install types in the order they are matched; the index is the type number.
@@ -29,21 +32,9 @@ constexpr int ACTORS_FROM_DEST_TYPE = 2; // "large" and above keep actors.dat on
 constexpr int WORLD_FROM_DEST_TYPE = 3;  // only "huge" keeps world.dat there too
 constexpr int MIN_CACHE_SIZE = 8;
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) {
-    return false;
-  }
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::optional<int> type_number(std::string_view name) {
   for (std::size_t i = 0; i < TYPE_NAMES.size(); ++i) {
-    if (equal_ignoring_case(name, TYPE_NAMES[i])) {
+    if (os::ascii_equal_ignoring_case(name, TYPE_NAMES[i])) {
       return static_cast<int>(i);
     }
   }
@@ -51,13 +42,10 @@ std::optional<int> type_number(std::string_view name) {
 }
 
 // The directory with a trailing backslash, or nothing when it would not fit
-// its 260-byte buffer (terminator included): a cut path would name another
+// its path buffer (terminator included): a cut path would name another
 // directory.
 std::optional<std::string> directory_with_backslash(std::string_view dir) {
-  std::string result(dir);
-  if (result.empty() || result.back() != '\\') {
-    result += '\\';
-  }
+  const std::string result = os::path_join(dir, "");
   if (result.size() >= DIR_BUFFER_SIZE) {
     return std::nullopt;
   }

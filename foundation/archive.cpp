@@ -7,13 +7,11 @@
 #include <string>
 
 #include "foundation/lzss.h"
+#include "os/ascii.h"
 #include "os/file.h"
 
 namespace {
 
-void* heap_allocate(std::size_t size) {
-  return std::malloc(size);
-}
 char* heap_duplicate(const char* text) {
   const std::size_t length = std::strlen(text) + 1;
   auto* copy = static_cast<char*>(std::malloc(length));
@@ -21,17 +19,13 @@ char* heap_duplicate(const char* text) {
     std::memcpy(copy, text, length);
   return copy;
 }
-void heap_release(void* block) {
-  std::free(block);
-}
-
-ArcAllocator g_memory{heap_allocate, heap_duplicate, heap_release};
+constexpr ArcAllocator HEAP_ARCHIVE_MEMORY{
+    .allocate = heap_allocate, .duplicate = heap_duplicate, .release = heap_release};
+ArcAllocator g_memory = HEAP_ARCHIVE_MEMORY;
 bool g_allocated = false; // once true, the memory functions stay
 
 std::array<Archive*, ARC_MAX_DATABASES> g_databases{};
 int g_current = -1;
-
-constexpr std::uint32_t kImageHeader = 16;
 
 void* allocate(std::size_t size) {
   g_allocated = true;
@@ -83,19 +77,20 @@ int load_member_entry(os::File& file, void* data, int data_size, int) {
 // the image must have, or -1 for any.
 bool image_header_plausible(os::File& file, std::uint64_t file_length, int entry_size) {
   const long at = os::file_tell(file);
-  std::uint8_t header[kImageHeader];
-  if (at < 0 || os::file_read(header, 1, sizeof header, file) != sizeof header)
+  MapImageHeaderBytes bytes{};
+  if (at < 0 || os::file_read(bytes.data(), 1, bytes.size(), file) != bytes.size())
     return false;
   if (os::file_seek(file, at, os::SeekFrom::begin) != 0)
     return false;
-  const auto count = static_cast<std::int32_t>(be32(header));
-  const auto capacity = static_cast<std::int32_t>(be32(header + 4));
-  const auto data_size = static_cast<std::int32_t>(be32(header + 8));
-  if (count < 0 || data_size < 0)
+  const MapImageHeader header = map_image_header_parse(bytes);
+  if (!map_image_header_valid(header))
     return false;
+  const std::int32_t count = header.count;
+  const std::int32_t capacity = header.capacity;
+  const std::int32_t data_size = header.data_size;
   if (entry_size >= 0 && count > 0 && data_size != entry_size)
     return false;
-  const std::uint64_t left = file_length - std::min<std::uint64_t>(file_length, at + kImageHeader);
+  const std::uint64_t left = file_length - std::min<std::uint64_t>(file_length, at + MAP_IMAGE_HEADER_SIZE);
   if (static_cast<std::uint64_t>(count) * (1 + static_cast<std::uint64_t>(data_size)) > left)
     return false;
   return capacity <= 0 || static_cast<std::uint64_t>(capacity) <= 2 * left + 4096;
@@ -126,7 +121,8 @@ int load_index(Archive& db) {
     return -1;
   }
   std::memset(static_cast<void*>(db.members), 0, count * sizeof(StringMap));
-  const StringMapIo io{load_member_entry, nullptr, nullptr, nullptr};
+  const StringMapIo io{
+      .load_file = load_member_entry, .save_file = nullptr, .load_stream = nullptr, .save_stream = nullptr};
   for (std::size_t i = 0; i < count; ++i) {
     if (smap_init(db.members[i], 0, ARC_ENTRY_SIZE, &io) != 0 ||
         !image_header_plausible(file, db.archive_length, ARC_ENTRY_SIZE) ||
@@ -250,10 +246,8 @@ bool resolve(const Archive& db, const char* name, const char* mode, Resolved& ou
   if (db.patches_path != nullptr && plain.size() <= ARC_MAX_NAME)
     out.plain = std::move(plain);
   if (member.size() <= ARC_MAX_NAME) {
-    for (char& c : member) {
-      if (c >= 'a' && c <= 'z')
-        c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : member)
+      c = os::ascii_upper(c);
     out.member = std::move(member);
   }
   return true;
@@ -300,13 +294,13 @@ bool read_exact(os::File& file, void* dest, std::size_t count) {
 
 } // namespace
 
-void arc_set_allocator(ArcAllocate allocate_fn, ArcDuplicate duplicate_fn, ArcRelease release_fn) {
+void arc_set_allocator(MemAllocateFn allocate_fn, ArcDuplicate duplicate_fn, MemReleaseFn release_fn) {
   if (g_allocated)
     return;
   if (allocate_fn == nullptr || duplicate_fn == nullptr || release_fn == nullptr)
-    g_memory = {heap_allocate, heap_duplicate, heap_release};
+    g_memory = HEAP_ARCHIVE_MEMORY;
   else
-    g_memory = {allocate_fn, duplicate_fn, release_fn};
+    g_memory = {.allocate = allocate_fn, .duplicate = duplicate_fn, .release = release_fn};
 }
 
 int arc_open(const char* archive_name, const char* datafile_path, const char* patches_path) {

@@ -14,7 +14,9 @@
 #include <cstdint>
 
 #include "foundation/archive_format.h"
+#include "foundation/memory_functions.h"
 #include "foundation/string_map.h"
+#include "os/path.h"
 
 namespace os {
 struct File;
@@ -22,8 +24,9 @@ struct File;
 
 inline constexpr int ARC_MAX_DATABASES = 10;
 inline constexpr int ARC_MAX_STREAMS = 10;
-// Longest composed name (prefix + name) that can be found.
-inline constexpr std::size_t ARC_MAX_NAME = 259;
+// Longest composed name (prefix + name) that can be found: a path less
+// its NUL.
+inline constexpr std::size_t ARC_MAX_NAME = os::MAX_PATH_LEN - 1;
 
 // ArchiveFile flags, next to the storage type in bits 4-7.
 inline constexpr std::uint32_t AFILE_BINARY = 0x01;
@@ -32,14 +35,13 @@ inline constexpr std::uint32_t AFILE_PLAIN = 0x04;
 inline constexpr std::uint32_t AFILE_MEMBER = 0x08;
 
 // Memory functions of this layer (records, names, paths, member buffers).
-using ArcAllocate = void* (*)(std::size_t size);
+// The archive layer duplicates texts where the others reallocate.
 using ArcDuplicate = char* (*)(const char* text);
-using ArcRelease = void (*)(void* block);
 
 struct ArcAllocator {
-  ArcAllocate allocate;
+  MemAllocateFn allocate;
   ArcDuplicate duplicate;
-  ArcRelease release;
+  MemReleaseFn release;
 };
 
 struct Archive;
@@ -84,7 +86,7 @@ int arc_close(int handle);
 void arc_close_all();
 // Installs this layer's memory functions; a null argument installs the
 // standard ones. Ignored once the layer has allocated anything.
-void arc_set_allocator(ArcAllocate allocate, ArcDuplicate duplicate, ArcRelease release);
+void arc_set_allocator(MemAllocateFn allocate, ArcDuplicate duplicate, MemReleaseFn release);
 
 // Looks a name ("ART\X.PCX", ".\ART\X.PCX", "X.PCX") up in the current
 // database's index; names are matched without regard to ASCII case.

@@ -9,6 +9,8 @@
 //   3. Member data at the offsets the entries give.
 #pragma once
 
+#include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -24,6 +26,49 @@ inline constexpr std::uint32_t ARC_TYPE_CHUNKED = 0x40; // 16 KB chunks
 inline constexpr std::size_t ARC_CHUNK_SIZE = 16384;
 inline constexpr std::uint16_t ARC_CHUNK_RAW = 0x8000;
 inline constexpr std::uint16_t ARC_CHUNK_LENGTH = 0x7FFF;
+
+// Every string map image starts with this header: four big-endian 32-bit
+// integers, the entry count, the capacity, the size of each entry's data
+// block and a reserved 0.
+inline constexpr std::size_t MAP_IMAGE_HEADER_SIZE = 16;
+using MapImageHeaderBytes = std::array<std::uint8_t, MAP_IMAGE_HEADER_SIZE>;
+
+struct MapImageHeader {
+  std::int32_t count = 0;
+  std::int32_t capacity = 0;
+  std::int32_t data_size = 0;
+};
+
+constexpr MapImageHeader map_image_header_parse(const MapImageHeaderBytes& bytes) {
+  const auto be32 = [&](std::size_t at) {
+    const std::uint32_t value = (std::uint32_t{bytes[at]} << 24) | (std::uint32_t{bytes[at + 1]} << 16) |
+                                (std::uint32_t{bytes[at + 2]} << 8) | std::uint32_t{bytes[at + 3]};
+    return static_cast<std::int32_t>(value);
+  };
+  return {.count = be32(0), .capacity = be32(4), .data_size = be32(8)};
+}
+
+constexpr MapImageHeaderBytes map_image_header_bytes(const MapImageHeader& header) {
+  MapImageHeaderBytes bytes{};
+  const auto put = [&](std::size_t at, std::int32_t value) {
+    const auto v = static_cast<std::uint32_t>(value);
+    bytes[at] = static_cast<std::uint8_t>(v >> 24);
+    bytes[at + 1] = static_cast<std::uint8_t>(v >> 16);
+    bytes[at + 2] = static_cast<std::uint8_t>(v >> 8);
+    bytes[at + 3] = static_cast<std::uint8_t>(v);
+  };
+  put(0, header.count);
+  put(4, header.capacity);
+  put(8, header.data_size);
+  return bytes;
+}
+
+// A header that can describe an image: no negative count or size, and no
+// more entries than there is room for (with no room, the entries that
+// follow would be left unread and the next image misread).
+constexpr bool map_image_header_valid(const MapImageHeader& header) {
+  return header.count >= 0 && header.data_size >= 0 && header.count <= std::max(header.capacity, 0);
+}
 
 inline constexpr int ARC_ENTRY_SIZE = 16;
 inline constexpr char ARC_ROOT_KEY[] = ".";

@@ -1,10 +1,10 @@
 #include "foundation/debug.h"
 
+#include "os/ascii.h"
 #include "os/file.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -197,14 +197,13 @@ void dbg_select_from_env() {
     return;
   }
   std::string keyword(value);
-  std::transform(keyword.begin(), keyword.end(), keyword.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(keyword.begin(), keyword.end(), keyword.begin(), [](char c) { return os::ascii_lower(c); });
 
   const std::array<SinkChoice, 4> choices{{
-      {"mono", mono_sink, dbg_use_mono},
-      {"log", log_sink, select_log_from_env},
-      {"screen", screen_sink, dbg_use_screen},
-      {"krt", window_sink, select_window_from_env},
+      {.keyword = "mono", .sink = mono_sink, .select = dbg_use_mono},
+      {.keyword = "log", .sink = log_sink, .select = select_log_from_env},
+      {.keyword = "screen", .sink = screen_sink, .select = dbg_use_screen},
+      {.keyword = "krt", .sink = window_sink, .select = select_window_from_env},
   }};
   for (const SinkChoice& choice : choices) {
     if (choice.keyword == keyword) {

@@ -16,23 +16,12 @@ constexpr std::uint32_t MAX_BLOCK = UINT32_MAX;
 
 GuardCounters counters{};
 
-void* heap_allocate(std::size_t size) {
-  return std::malloc(size);
-}
-void* heap_reallocate(void* block, std::size_t size) {
-  return std::realloc(block, size);
-}
-void heap_free(void* block) {
-  std::free(block);
-}
-
-LibAllocateFn heap_allocate_fn = heap_allocate;
-LibReallocateFn heap_reallocate_fn = heap_reallocate;
-LibFreeFn heap_free_fn = heap_free;
-
-LibAllocateFn allocate_fn = guard_malloc;
-LibReallocateFn reallocate_fn = guard_realloc;
-LibFreeFn free_fn = guard_free;
+// The heap under the guarded allocator, and the targets of lib_malloc and
+// its companions.
+MemoryFunctions heap = HEAP_MEMORY;
+constexpr MemoryFunctions GUARDED_MEMORY{
+    .allocate = guard_malloc, .reallocate = guard_realloc, .release = guard_free};
+MemoryFunctions lib = GUARDED_MEMORY;
 bool window_system_started = false;
 
 std::uint32_t read_word(const unsigned char* at) {
@@ -73,7 +62,7 @@ void add_bytes(std::uint32_t size) {
 // Bytes the heap really holds for a block, where the standard heap can say.
 std::size_t heap_capacity(void* block) {
 #if defined(__GLIBC__)
-  if (heap_allocate_fn == heap_allocate && heap_reallocate_fn == heap_reallocate) {
+  if (heap.allocate == heap_allocate && heap.reallocate == heap_reallocate) {
     return malloc_usable_size(block);
   }
 #endif
@@ -108,7 +97,7 @@ void* guard_malloc(std::size_t size) {
     return nullptr;
   }
   const auto total = static_cast<std::uint32_t>(size + GUARD_OVERHEAD);
-  auto* block = static_cast<unsigned char*>(heap_allocate_fn(total));
+  auto* block = static_cast<unsigned char*>(heap.allocate(total));
   if (block == nullptr) {
     return nullptr;
   }
@@ -129,7 +118,7 @@ void guard_free(void* user) {
   if (size_ok) {
     std::memset(block, GUARD_FILL, size);
   }
-  heap_free_fn(block);
+  heap.release(block);
   --counters.blocks;
 }
 
@@ -151,12 +140,12 @@ void* guard_realloc(void* user, std::size_t size) {
     guard_check(block);
   }
   if (size == 0) {
-    heap_free_fn(block);
+    heap.release(block);
     --counters.blocks;
     return nullptr;
   }
   const auto new_size = static_cast<std::uint32_t>(size + GUARD_OVERHEAD);
-  auto* resized = static_cast<unsigned char*>(heap_reallocate_fn(block, new_size));
+  auto* resized = static_cast<unsigned char*>(heap.reallocate(block, new_size));
   if (resized == nullptr) {
     if (user != nullptr) {
       counters.bytes += old_size;
@@ -172,10 +161,8 @@ void* guard_realloc(void* user, std::size_t size) {
   return seal(resized, new_size);
 }
 
-void guard_set_heap(LibAllocateFn allocate, LibReallocateFn reallocate, LibFreeFn free) {
-  heap_allocate_fn = allocate != nullptr ? allocate : heap_allocate;
-  heap_reallocate_fn = reallocate != nullptr ? reallocate : heap_reallocate;
-  heap_free_fn = free != nullptr ? free : heap_free;
+void guard_set_heap(MemAllocateFn allocate, MemReallocateFn reallocate, MemReleaseFn free) {
+  heap = memory_functions_or({.allocate = allocate, .reallocate = reallocate, .release = free}, HEAP_MEMORY);
 }
 
 GuardCounters guard_counters() {
@@ -183,28 +170,27 @@ GuardCounters guard_counters() {
 }
 
 void* lib_malloc(std::size_t size) {
-  return allocate_fn(size);
+  return lib.allocate(size);
 }
 void* lib_realloc(void* block, std::size_t size) {
-  return reallocate_fn(block, size);
+  return lib.reallocate(block, size);
 }
 void lib_free(void* block) {
-  free_fn(block);
+  lib.release(block);
 }
 
-void lib_set_memory(LibAllocateFn allocate, LibReallocateFn reallocate, LibFreeFn free) {
+void lib_set_memory(MemAllocateFn allocate, MemReallocateFn reallocate, MemReleaseFn free) {
   if (window_system_started) {
     return;
   }
   // A missing target would be a call through null later; it keeps the
   // guarded allocator's function instead.
-  allocate_fn = allocate != nullptr ? allocate : guard_malloc;
-  reallocate_fn = reallocate != nullptr ? reallocate : guard_realloc;
-  free_fn = free != nullptr ? free : guard_free;
+  lib =
+      memory_functions_or({.allocate = allocate, .reallocate = reallocate, .release = free}, GUARDED_MEMORY);
 }
 
 void lib_memory_report() {
-  if (allocate_fn != guard_malloc) {
+  if (lib.allocate != guard_malloc) {
     return;
   }
   dbg_print("Current memory allocated: %6d blocks, %9u bytes total\n", counters.blocks, counters.bytes);

@@ -16,14 +16,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "foundation/memory_functions.h"
+
 inline constexpr std::uint32_t GUARD_HEAD_MAGIC = 0xFEEDFACE;
 inline constexpr std::uint32_t GUARD_TAIL_MAGIC = 0xBEEFCAFE;
 inline constexpr std::size_t GUARD_OVERHEAD = 12;
 inline constexpr unsigned char GUARD_FILL = 0xCC;
-
-using LibAllocateFn = void* (*)(std::size_t size);
-using LibReallocateFn = void* (*)(void* block, std::size_t size);
-using LibFreeFn = void (*)(void* block);
 
 // guard_malloc(0) is null. Null on failure.
 void* guard_malloc(std::size_t size);
@@ -36,7 +34,7 @@ void guard_free(void* block);
 // The heap under the guarded allocator (initially std::malloc, std::realloc,
 // std::free); a null argument restores the standard function. Lets tests
 // make the heap fail.
-void guard_set_heap(LibAllocateFn allocate, LibReallocateFn reallocate, LibFreeFn free);
+void guard_set_heap(MemAllocateFn allocate, MemReallocateFn reallocate, MemReleaseFn free);
 
 struct GuardCounters {
   std::int32_t blocks; // live blocks
@@ -51,7 +49,7 @@ void* lib_realloc(void* block, std::size_t size);
 void lib_free(void* block);
 
 // Replaces the three targets; ignored once the window system has started.
-void lib_set_memory(LibAllocateFn allocate, LibReallocateFn reallocate, LibFreeFn free);
+void lib_set_memory(MemAllocateFn allocate, MemReallocateFn reallocate, MemReleaseFn free);
 
 // While the guarded allocator serves lib_malloc: writes the live and the
 // peak counters to the debug channel.

@@ -1,5 +1,7 @@
 #include "foundation/string_map.h"
 
+#include "foundation/archive_format.h"
+#include "os/ascii.h"
 #include "os/file.h"
 
 #include <array>
@@ -9,29 +11,14 @@
 
 namespace {
 
-void* heap_allocate(std::size_t size) {
-  return std::malloc(size);
-}
-void* heap_reallocate(void* block, std::size_t size) {
-  return std::realloc(block, size);
-}
-void heap_release(void* block) {
-  std::free(block);
-}
-
-SmapAllocate g_allocate = heap_allocate;
-SmapReallocate g_reallocate = heap_reallocate;
-SmapRelease g_release = heap_release;
-
-constexpr int SMAP_HEADER_SIZE = 16;
+MemoryFunctions g_memory = HEAP_MEMORY;
 
 bool valid(const StringMap& map) {
   return map.magic == SMAP_MAGIC;
 }
 
 unsigned char fold(char c) {
-  const auto u = static_cast<unsigned char>(c);
-  return (u >= 'A' && u <= 'Z') ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+  return static_cast<unsigned char>(os::ascii_lower(c));
 }
 
 // The entry array for capacity entries, or null (also for a size that does
@@ -40,11 +27,11 @@ StringMapEntry* allocate_entries(int capacity) {
   const auto n = static_cast<std::size_t>(capacity);
   if (n > SIZE_MAX / sizeof(StringMapEntry))
     return nullptr;
-  return static_cast<StringMapEntry*>(g_allocate(n * sizeof(StringMapEntry)));
+  return static_cast<StringMapEntry*>(g_memory.allocate(n * sizeof(StringMapEntry)));
 }
 
 char* copy_key(const char* key, std::size_t length) {
-  auto* copy = static_cast<char*>(g_allocate(length + 1));
+  auto* copy = static_cast<char*>(g_memory.allocate(length + 1));
   if (copy == nullptr)
     return nullptr;
   std::memcpy(copy, key, length);
@@ -54,9 +41,9 @@ char* copy_key(const char* key, std::size_t length) {
 
 void release_entry(StringMapEntry& entry) {
   if (entry.key != nullptr)
-    g_release(entry.key);
+    g_memory.release(entry.key);
   if (entry.data != nullptr)
-    g_release(entry.data);
+    g_memory.release(entry.data);
   entry = {};
 }
 
@@ -64,24 +51,10 @@ void release_contents(StringMap& map) {
   for (int i = 0; i < map.count; ++i)
     release_entry(map.entries[i]);
   if (map.entries != nullptr)
-    g_release(map.entries);
+    g_memory.release(map.entries);
   map.entries = nullptr;
   map.count = 0;
   map.capacity = 0;
-}
-
-std::int32_t be32(const unsigned char* p) {
-  const std::uint32_t v = (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-                          (std::uint32_t{p[2]} << 8) | std::uint32_t{p[3]};
-  return static_cast<std::int32_t>(v);
-}
-
-void put_be32(unsigned char* p, std::int32_t value) {
-  const auto v = static_cast<std::uint32_t>(value);
-  p[0] = static_cast<unsigned char>(v >> 24);
-  p[1] = static_cast<unsigned char>(v >> 16);
-  p[2] = static_cast<unsigned char>(v >> 8);
-  p[3] = static_cast<unsigned char>(v);
 }
 
 // Reads entry `index` of an image into a complete entry, or releases what
@@ -90,7 +63,7 @@ int load_entry(os::File& file, StringMap& map, int flags, StringMapEntry& entry)
   const int length = os::file_getc(file);
   if (length < 0)
     return -1;
-  entry.key = static_cast<char*>(g_allocate(static_cast<std::size_t>(length) + 1));
+  entry.key = static_cast<char*>(g_memory.allocate(static_cast<std::size_t>(length) + 1));
   if (entry.key == nullptr)
     return -1;
   // The key is exactly `length` bytes; a short read means the image ends
@@ -102,7 +75,7 @@ int load_entry(os::File& file, StringMap& map, int flags, StringMapEntry& entry)
     return -1;
   }
   if (map.data_size > 0) {
-    entry.data = g_allocate(static_cast<std::size_t>(map.data_size));
+    entry.data = g_memory.allocate(static_cast<std::size_t>(map.data_size));
     if (entry.data == nullptr) {
       release_entry(entry);
       return -1;
@@ -120,16 +93,11 @@ int load_entry(os::File& file, StringMap& map, int flags, StringMapEntry& entry)
 
 } // namespace
 
-void smap_set_allocator(SmapAllocate allocate, SmapReallocate reallocate, SmapRelease release) {
-  if (allocate == nullptr || reallocate == nullptr || release == nullptr) {
-    g_allocate = heap_allocate;
-    g_reallocate = heap_reallocate;
-    g_release = heap_release;
-    return;
-  }
-  g_allocate = allocate;
-  g_reallocate = reallocate;
-  g_release = release;
+void smap_set_allocator(MemAllocateFn allocate, MemReallocateFn reallocate, MemReleaseFn release) {
+  // The three work together: a set with one missing is not used at all.
+  const bool complete = allocate != nullptr && reallocate != nullptr && release != nullptr;
+  g_memory = complete ? MemoryFunctions{.allocate = allocate, .reallocate = reallocate, .release = release}
+                      : HEAP_MEMORY;
 }
 
 int smap_compare(const char* a, const char* b) {
@@ -164,7 +132,7 @@ int smap_resize(StringMap& map, int new_capacity) {
     return -1;
   if (new_capacity == 0) {
     if (map.entries != nullptr)
-      g_release(map.entries);
+      g_memory.release(map.entries);
     map.entries = nullptr;
   } else if (map.entries == nullptr) {
     map.entries = allocate_entries(new_capacity);
@@ -174,7 +142,7 @@ int smap_resize(StringMap& map, int new_capacity) {
     const auto n = static_cast<std::size_t>(new_capacity);
     if (n > SIZE_MAX / sizeof(StringMapEntry))
       return -1;
-    auto* grown = static_cast<StringMapEntry*>(g_reallocate(map.entries, n * sizeof(StringMapEntry)));
+    auto* grown = static_cast<StringMapEntry*>(g_memory.reallocate(map.entries, n * sizeof(StringMapEntry)));
     if (grown == nullptr)
       return -1;
     map.entries = grown;
@@ -230,9 +198,9 @@ int smap_insert(StringMap& map, const char* key, const void* data) {
     return -1;
   void* data_copy = nullptr;
   if (data != nullptr && map.data_size > 0) {
-    data_copy = g_allocate(static_cast<std::size_t>(map.data_size));
+    data_copy = g_memory.allocate(static_cast<std::size_t>(map.data_size));
     if (data_copy == nullptr) {
-      g_release(key_copy);
+      g_memory.release(key_copy);
       return -1;
     }
     std::memcpy(data_copy, data, static_cast<std::size_t>(map.data_size));
@@ -240,9 +208,9 @@ int smap_insert(StringMap& map, const char* key, const void* data) {
   if (map.count == map.capacity) {
     const bool fits = map.capacity <= (INT_MAX - 2) / 2;
     if (!fits || smap_resize(map, 2 * map.capacity + 2) != 0) {
-      g_release(key_copy);
+      g_memory.release(key_copy);
       if (data_copy != nullptr)
-        g_release(data_copy);
+        g_memory.release(data_copy);
       return -1;
     }
   }
@@ -269,17 +237,15 @@ int smap_load(os::File& file, StringMap& map, int flags) {
     return -1;
   release_contents(map);
 
-  std::array<unsigned char, SMAP_HEADER_SIZE> header{};
-  if (os::file_read(header.data(), 1, header.size(), file) != header.size())
+  MapImageHeaderBytes bytes{};
+  if (os::file_read(bytes.data(), 1, bytes.size(), file) != bytes.size())
     return -1;
-  const std::int32_t count = be32(&header[0]);
-  const std::int32_t capacity = be32(&header[4]);
-  const std::int32_t data_size = be32(&header[8]);
-  // An image must not claim more entries than it has room for; with no
-  // room, entries that follow would be left unread and the next image in
-  // the file misread.
-  if (count < 0 || data_size < 0 || count > (capacity > 0 ? capacity : 0))
+  const MapImageHeader header = map_image_header_parse(bytes);
+  if (!map_image_header_valid(header))
     return -1;
+  const std::int32_t count = header.count;
+  const std::int32_t capacity = header.capacity;
+  const std::int32_t data_size = header.data_size;
   map.data_size = data_size;
   if (capacity <= 0)
     return 0;
@@ -307,10 +273,8 @@ int smap_save(os::File& file, const StringMap& map, int flags) {
       return -1;
   }
 
-  std::array<unsigned char, SMAP_HEADER_SIZE> header{};
-  put_be32(&header[0], map.count);
-  put_be32(&header[4], map.capacity);
-  put_be32(&header[8], map.data_size);
+  const MapImageHeaderBytes header =
+      map_image_header_bytes({.count = map.count, .capacity = map.capacity, .data_size = map.data_size});
   if (os::file_write(header.data(), 1, header.size(), file) != header.size())
     return -1;
 
@@ -331,7 +295,7 @@ int smap_save(os::File& file, const StringMap& map, int flags) {
     const void* block = entry.data;
     if (block == nullptr) {
       if (zeros == nullptr) {
-        zeros = g_allocate(block_size);
+        zeros = g_memory.allocate(block_size);
         if (zeros == nullptr) {
           result = -1;
           break;
@@ -347,6 +311,6 @@ int smap_save(os::File& file, const StringMap& map, int flags) {
       result = -1;
   }
   if (zeros != nullptr)
-    g_release(zeros);
+    g_memory.release(zeros);
   return result;
 }

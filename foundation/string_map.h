@@ -17,6 +17,7 @@
 // Entries are stored in map order; a loaded image is not re-sorted.
 #pragma once
 
+#include "foundation/memory_functions.h"
 #include <cstddef>
 #include <cstdint>
 
@@ -62,13 +63,10 @@ struct StringMap {
 
 // Memory functions of every map. The reallocate function is only ever given
 // a block it returned before (never null), and never a size of 0.
-using SmapAllocate = void* (*)(std::size_t size);
-using SmapReallocate = void* (*)(void* block, std::size_t size);
-using SmapRelease = void (*)(void* block);
 
 // Installs the memory functions; if any of them is null, the standard heap
 // functions are installed instead.
-void smap_set_allocator(SmapAllocate allocate, SmapReallocate reallocate, SmapRelease release);
+void smap_set_allocator(MemAllocateFn allocate, MemReallocateFn reallocate, MemReleaseFn release);
 
 // Order of keys: bytes compared after folding 'A'-'Z' to 'a'-'z' only, as
 // unsigned values; a prefix sorts first. <0, 0 or >0, like strcmp.

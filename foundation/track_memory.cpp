@@ -25,25 +25,13 @@ constexpr int ARCHIVE_ALLOCATE_LINE = 211;
 constexpr int ARCHIVE_STRDUP_LINE = 212;
 constexpr int ARCHIVE_FREE_LINE = 213;
 
-void* heap_allocate(std::size_t size) {
-  return std::malloc(size);
-}
-void* heap_reallocate(void* block, std::size_t size) {
-  return std::realloc(block, size);
-}
-void heap_free(void* block) {
-  std::free(block);
-}
-
 void write_stdout(const char* text) {
   std::fputs(text, stdout);
   std::fflush(stdout);
 }
 
 std::int32_t track_total = 0;
-TrackAllocateFn allocate_fn = heap_allocate;
-TrackReallocateFn reallocate_fn = heap_reallocate;
-TrackFreeFn free_fn = heap_free;
+MemoryFunctions heap = HEAP_MEMORY;
 TrackOutputFn output_fn = write_stdout;
 
 __attribute__((format(printf, 1, 2))) void report(const char* format, ...) {
@@ -99,7 +87,7 @@ void* allocate_block(const char* operation, std::size_t size, const char* module
   if (size > MAX_REQUEST) {
     fail_allocation(operation, size, module, line);
   }
-  auto* header = static_cast<unsigned char*>(allocate_fn(size + HEADER_SIZE));
+  auto* header = static_cast<unsigned char*>(heap.allocate(size + HEADER_SIZE));
   if (header == nullptr) {
     fail_allocation(operation, size, module, line);
   }
@@ -134,7 +122,7 @@ void* track_realloc(void* block, std::size_t new_size, const char* module, int l
   }
   unsigned char* header = header_of(block);
   add_to_total(-static_cast<std::int64_t>(read_size(header)));
-  auto* resized = static_cast<unsigned char*>(reallocate_fn(header, new_size + HEADER_SIZE));
+  auto* resized = static_cast<unsigned char*>(heap.reallocate(header, new_size + HEADER_SIZE));
   if (resized == nullptr) {
     fail_allocation("realloc", new_size, module, line);
   }
@@ -149,7 +137,7 @@ void track_free(void* block, const char* module, int line) {
   }
   unsigned char* header = header_of(block);
   add_to_total(-static_cast<std::int64_t>(read_size(header)));
-  free_fn(header);
+  heap.release(header);
 }
 
 char* track_strdup(const char* text, const char* module, int line) {
@@ -163,10 +151,8 @@ int track_get_total() {
   return track_total;
 }
 
-void track_set_functions(TrackAllocateFn allocate, TrackReallocateFn reallocate, TrackFreeFn free) {
-  allocate_fn = allocate != nullptr ? allocate : heap_allocate;
-  reallocate_fn = reallocate != nullptr ? reallocate : heap_reallocate;
-  free_fn = free != nullptr ? free : heap_free;
+void track_set_functions(MemAllocateFn allocate, MemReallocateFn reallocate, MemReleaseFn free) {
+  heap = memory_functions_or({.allocate = allocate, .reallocate = reallocate, .release = free}, HEAP_MEMORY);
 }
 
 void track_set_output(TrackOutputFn output) {

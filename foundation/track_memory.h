@@ -11,11 +11,10 @@
 
 #include <cstddef>
 
+#include "foundation/memory_functions.h"
+
 // The heap functions used underneath (initially std::malloc, std::realloc,
 // std::free).
-using TrackAllocateFn = void* (*)(std::size_t size);
-using TrackReallocateFn = void* (*)(void* block, std::size_t size);
-using TrackFreeFn = void (*)(void* block);
 // Receives each error report as one NUL-terminated text.
 using TrackOutputFn = void (*)(const char* text);
 
@@ -34,7 +33,7 @@ char* track_strdup(const char* text, const char* module, int line);
 int track_get_total();
 
 // Replaces the heap functions; a null argument restores the standard one.
-void track_set_functions(TrackAllocateFn allocate, TrackReallocateFn reallocate, TrackFreeFn free);
+void track_set_functions(MemAllocateFn allocate, MemReallocateFn reallocate, MemReleaseFn free);
 // Replaces the report output (initially standard output); null silences
 // the reports, the process still ends.
 void track_set_output(TrackOutputFn output);

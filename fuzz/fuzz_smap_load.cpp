@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (file == nullptr)
     std::abort();
 
-  const StringMapIo records{load_record, save_record, nullptr, nullptr};
+  const StringMapIo records{
+      .load_file = load_record, .save_file = save_record, .load_stream = nullptr, .save_stream = nullptr};
   StringMap directories{};
   StringMap members{};
   if (smap_init(directories, 0, 0, nullptr) != 0 || smap_init(members, 0, 16, &records) != 0)

@@ -2,23 +2,21 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
+#include "foundation/progress_text.h"
 #include "installer/drives.h"
 #include "installer/front_end.h"
 #include "installer/install_types.h"
+#include "installer/installing.h"
 #include "installer/main.h"
-#include "installer/registry_entries.h"
 #include "installer/settings.h"
-#include "installer/shortcuts.h"
 #include "installer/state.h"
 #include "installer/text_format.h"
-#include "installer/transfer.h"
-#include "installer/uninstall_log.h"
+#include "os/ascii.h"
 
 namespace {
 
@@ -36,7 +34,6 @@ struct Run {
   os::Mutex title_mutex;
   bool second_instance = false;
   bool cancelled = false;
-  int failures = 0; // messages shown: every one reports something that went wrong
   bool terminal = false;
   bool progress = false;
   int shown_percent = -1;
@@ -58,7 +55,6 @@ void show_message(const BoxPlace&, const char* text) {
   end_progress_line();
   const std::string_view shown(text);
   std::fprintf(stderr, "%s%s", text, shown.ends_with('\n') ? "" : "\n");
-  ++run.failures;
 }
 
 // Only an interrupt presses Escape, and an interrupt means yes.
@@ -71,12 +67,8 @@ bool ask_yes_no(const BoxPlace&, const char* question) {
 
 void draw_progress(int percent) {
   if (run.terminal) {
-    std::array<char, BAR_WIDTH + 1> bar{};
-    const int full = percent * BAR_WIDTH / 100;
-    for (int i = 0; i < BAR_WIDTH; ++i) {
-      bar[static_cast<std::size_t>(i)] = i < full ? '#' : '.';
-    }
-    std::fprintf(stderr, "\rInstalling [%s] %3d%%", bar.data(), percent);
+    const ProgressText bar = progress_text(static_cast<std::uint64_t>(percent), 100, BAR_WIDTH);
+    std::fprintf(stderr, "\rInstalling %s", bar.data());
     progress_line_open = 1;
     return;
   }
@@ -125,9 +117,17 @@ void cursor_hide() {
 }
 
 constexpr FrontEnd UNATTENDED_FRONT_END{
-    show_message,     ask_yes_no, progress_create,  progress_set_range,
-    progress_destroy, input_poll, cursor_is_hidden, cursor_show,
-    cursor_hide,      nullptr,    nullptr,
+    .show_message = show_message,
+    .ask_yes_no = ask_yes_no,
+    .progress_create = progress_create,
+    .progress_set_range = progress_set_range,
+    .progress_destroy = progress_destroy,
+    .input_poll = input_poll,
+    .cursor_is_hidden = cursor_is_hidden,
+    .cursor_show = cursor_show,
+    .cursor_hide = cursor_hide,
+    .system_box_begin = nullptr,
+    .system_box_end = nullptr,
 };
 
 // --- The stages ----------------------------------------------------------
@@ -169,7 +169,7 @@ int type_index(std::string_view key) {
     return 0;
   }
   for (int i = 0; i < install_type_count; ++i) {
-    if (equal_ignoring_case(install_types[static_cast<std::size_t>(i)].key, key)) {
+    if (os::ascii_equal_ignoring_case(install_types[static_cast<std::size_t>(i)].key, key)) {
       return i;
     }
   }
@@ -213,27 +213,21 @@ int choose() {
   return choose_destination(choice) ? SCREEN_GO_ON : SCREEN_QUIT;
 }
 
-// The installing screen's steps.
+// The installing screen, without its picture.
 int install() {
-  installer.screen_result = SCREEN_RUNNING;
   const InstallType& type = install_type_current();
   std::fprintf(stderr, "Installing %s into %s\n", type.full_name, installer.dest_dir.c_str());
-  transfer_files();
-  if (installer.screen_result != SCREEN_QUIT) {
-    install_registry_entries();
-    create_start_menu_shortcuts();
-    copy_uninstaller();
-  }
-  if (installer.screen_result == SCREEN_RUNNING) {
-    installer.screen_result = SCREEN_GO_ON;
-  }
-  ulog_close();
-  if (installer.screen_result == SCREEN_QUIT) {
+  const InstallingResult result = installing_run();
+  if (result.outcome == InstallingOutcome::cancelled) {
     run.cancelled = true;
-    std::fprintf(stderr, "Cancelled: removing what was installed.\n");
-    rollback_from_log();
+    if (result.not_removed == 0) {
+      std::fprintf(stderr, "Cancelled: what was installed has been removed.\n");
+    } else {
+      std::fprintf(stderr, "Cancelled: %d of the files and directories installed could not be removed.\n",
+                   result.not_removed);
+    }
   }
-  return installer.screen_result;
+  return installing_screen_result(result);
 }
 
 int finish() {
@@ -248,9 +242,16 @@ int finish() {
 }
 
 constexpr InstallerStages UNATTENDED_STAGES{
-    set_title,       nullptr,         nullptr, display_start,
-    nullptr,         screens_prepare, nullptr, {choose, install, finish},
-    screens_release, display_stop,
+    .set_title = set_title,
+    .shortcuts_start = nullptr,
+    .shortcuts_stop = nullptr,
+    .display_start = display_start,
+    .display_loading = nullptr,
+    .screens_prepare = screens_prepare,
+    .show_background = nullptr,
+    .screens = {choose, install, finish},
+    .screens_release = screens_release,
+    .display_stop = display_stop,
 };
 
 extern "C" void on_interrupt(int) {
@@ -278,16 +279,6 @@ struct InterruptHandlers {
   InterruptHandlers& operator=(const InterruptHandlers&) = delete;
 };
 
-// Messages of the End programs come after the window system has gone, from
-// the console front end.
-int console_messages() {
-  int count = 0;
-  for (const std::string& line : console_transcript()) {
-    count += line.starts_with("message: ") ? 1 : 0;
-  }
-  return count;
-}
-
 } // namespace
 
 UnattendedStatus unattended_run(const UnattendedOptions& options, const std::vector<std::string>& args,
@@ -297,7 +288,7 @@ UnattendedStatus unattended_run(const UnattendedOptions& options, const std::vec
   run.startup_mutex = &startup_mutex;
   run.terminal = isatty(STDERR_FILENO) != 0;
   cancel_requested = 0;
-  console_reset();
+  front_end_reset_failures();
 
   std::vector<const char*> argv;
   for (std::size_t i = 0; i < options.installer_arg_count && i < args.size(); ++i) {
@@ -323,7 +314,9 @@ UnattendedStatus unattended_run(const UnattendedOptions& options, const std::vec
   if (!installer.install_done) {
     return UNATTENDED_FAILED;
   }
-  if (run.failures + console_messages() > 0) {
+  // Every message shown, also those of the End programs after the window
+  // system has gone, reported something that went wrong.
+  if (front_end_failures() > 0) {
     std::fprintf(stderr, "Installed into %s, with the errors above.\n", installer.dest_dir.c_str());
     return UNATTENDED_FAILED;
   }

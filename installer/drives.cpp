@@ -1,7 +1,6 @@
 #include "installer/drives.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <limits>
 #include <string>
@@ -15,7 +14,9 @@
 #include "installer/text_format.h"
 #include "installer/transfer.h"
 #include "installer/uninstall_log.h"
+#include "os/ascii.h"
 #include "os/drive.h"
+#include "os/path_join.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ int choose_destination(const PanelChoice& choice) {
   if (text.size() >= 2 && text[1] == ':') {
     dest = text;
     const char typed = text[0];
-    const int number = std::toupper(static_cast<unsigned char>(typed)) - 'A' + 1;
+    const int number = os::ascii_upper(typed) - 'A' + 1;
     std::uint32_t free_bytes = 0;
     if (!drive_free_bytes(number, free_bytes)) {
       refuse("ErrNoDrive");
@@ -170,11 +171,7 @@ int choose_destination(const PanelChoice& choice) {
       return 0;
     }
   } else {
-    dest = std::string{chosen, ':'};
-    if (!text.starts_with('\\')) {
-      dest += '\\';
-    }
-    dest += text;
+    dest = os::path_join(std::string{chosen, ':'}, text);
   }
   // dest_dir holds at most INSTALLER_TEXT_MAX characters; a longer path is
   // refused rather than cut into another directory.

@@ -4,90 +4,59 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <string_view>
 
 #include "os/message_box.h"
 
 namespace {
 
-struct Console {
-  std::deque<int> input;
-  std::vector<std::string> transcript;
-  ConsoleProgress progress;
-  bool cursor_hidden = false;
-};
-
-Console console;
+bool console_cursor_hidden = false;
+int failures = 0;
 
 void console_show_message(const BoxPlace&, const char* text) {
   const std::string_view shown(text);
   std::fprintf(stderr, "%s%s", text, shown.ends_with('\n') ? "" : "\n");
-  console.transcript.push_back("message: " + std::string(shown));
 }
 
 bool console_ask_yes_no(const BoxPlace&, const char* question) {
-  console.transcript.push_back("question: " + std::string(question));
   // The default button is No: a run that is not told otherwise goes on.
   return os::message_box(question, "", os::BOX_YESNO | os::BOX_ICONQUESTION | os::BOX_DEFBUTTON2) ==
          os::ANSWER_YES;
 }
 
-bool console_progress_create(const char* empty_image, const char* full_image) {
-  if (empty_image == nullptr || full_image == nullptr) {
-    console.transcript.emplace_back("progress: failed");
-    return false;
-  }
-  console.progress = {true, 0.0, 0.0};
-  console.transcript.push_back("progress: created " + std::string(empty_image) + " " + full_image);
+// A console has no picture to show: the bar exists without being drawn.
+bool console_progress_create(const char*, const char*) {
   return true;
 }
-
-void console_progress_set_range(double start, double end) {
-  if (console.progress.exists) {
-    console.progress.start = start;
-    console.progress.end = end;
-  }
-}
-
-void console_progress_destroy() {
-  if (console.progress.exists) {
-    console.progress = {};
-    console.transcript.emplace_back("progress: destroyed");
-  }
-}
+void console_progress_set_range(double, double) {}
+void console_progress_destroy() {}
 
 int console_input_poll() {
-  if (console.input.empty()) {
-    return -1;
-  }
-  const int code = console.input.front();
-  console.input.pop_front();
-  return code;
+  return -1;
 }
 
 bool console_cursor_is_hidden() {
-  return console.cursor_hidden;
+  return console_cursor_hidden;
 }
 void console_cursor_show() {
-  console.cursor_hidden = false;
+  console_cursor_hidden = false;
 }
 void console_cursor_hide() {
-  console.cursor_hidden = true;
+  console_cursor_hidden = true;
 }
 
 constexpr FrontEnd console_front_end{
-    console_show_message,
-    console_ask_yes_no,
-    console_progress_create,
-    console_progress_set_range,
-    console_progress_destroy,
-    console_input_poll,
-    console_cursor_is_hidden,
-    console_cursor_show,
-    console_cursor_hide,
-    nullptr,
-    nullptr,
+    .show_message = console_show_message,
+    .ask_yes_no = console_ask_yes_no,
+    .progress_create = console_progress_create,
+    .progress_set_range = console_progress_set_range,
+    .progress_destroy = console_progress_destroy,
+    .input_poll = console_input_poll,
+    .cursor_is_hidden = console_cursor_is_hidden,
+    .cursor_show = console_cursor_show,
+    .cursor_hide = console_cursor_hide,
+    .system_box_begin = nullptr,
+    .system_box_end = nullptr,
 };
 
 FrontEnd current = console_front_end;
@@ -117,6 +86,23 @@ void front_end_use_console() {
   current = console_front_end;
 }
 
+const FrontEnd& front_end() {
+  return current;
+}
+
+void front_end_show_message(const BoxPlace& place, const char* text) {
+  ++failures;
+  current.show_message(place, text);
+}
+
+int front_end_failures() {
+  return failures;
+}
+
+void front_end_reset_failures() {
+  failures = 0;
+}
+
 namespace {
 
 // Formats into a message buffer, cut to fit; a format error leaves it empty.
@@ -128,10 +114,6 @@ template <std::size_t N> void format_into(std::array<char, N>& text, const char*
 
 } // namespace
 
-const FrontEnd& front_end() {
-  return current;
-}
-
 int install_message(const char* format, ...) {
   std::array<char, 1024> text{};
   va_list args;
@@ -142,7 +124,7 @@ int install_message(const char* format, ...) {
   if (was_hidden) {
     current.cursor_show();
   }
-  current.show_message(INSTALL_MESSAGE_PLACE, text.data());
+  front_end_show_message(INSTALL_MESSAGE_PLACE, text.data());
   if (was_hidden) {
     current.cursor_hide();
   }
@@ -163,20 +145,4 @@ int sys_message(const char* format, ...) {
     current.system_box_end();
   }
   return static_cast<int>(std::strlen(text.data()));
-}
-
-void console_script_input(std::vector<int> codes) {
-  console.input.assign(codes.begin(), codes.end());
-}
-
-const std::vector<std::string>& console_transcript() {
-  return console.transcript;
-}
-
-ConsoleProgress console_progress() {
-  return console.progress;
-}
-
-void console_reset() {
-  console = Console{};
 }

@@ -1,15 +1,14 @@
 // The installer's user interface, as its logic sees it: messages, the
 // yes/no question, the progress bar, one pass of the input loop and the
 // cursor. The program that hosts the installer installs the front end it
-// runs under; until then (and in tests and unattended installs) the console
-// front end serves: messages go to standard error, questions through the
-// system message box (os/message_box.h, which answers from the run's script
-// or with its default button), and input comes from a script.
+// runs under; until then, and after the window system has gone, the
+// console front end serves: messages go to standard error, questions
+// through the system message box (os/message_box.h, which answers from the
+// run's script or with its default button), the progress bar is not drawn
+// and the input loop never has a key.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 // Where a box appears and how its text is drawn. `color` is a text colour
 // argument (palette index in bits 0-7, drawing flags above); with
@@ -53,6 +52,14 @@ void front_end_install(const FrontEnd& front_end);
 void front_end_use_console();
 const FrontEnd& front_end();
 
+// Shows an installer message through the current front end and counts it:
+// every message the installer shows reports something that went wrong.
+void front_end_show_message(const BoxPlace& place, const char* text);
+// The messages shown since the last front_end_reset_failures, whichever
+// front end showed them.
+int front_end_failures();
+void front_end_reset_failures();
+
 // The installer's message: formats into a 1024-byte buffer, shows the
 // cursor if it is hidden, shows the text at INSTALL_MESSAGE_PLACE and hides
 // the cursor again if it was hidden. Returns the length of the text shown.
@@ -65,24 +72,3 @@ int sys_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Key codes the installer's logic tests.
 inline constexpr int KEY_ESCAPE = 27;
-
-// The console front end's script and transcript, for unattended runs and
-// tests.
-//
-// Codes returned by the next input passes, one each; -1 entries are idle
-// passes. Once they are used up every pass returns -1.
-void console_script_input(std::vector<int> codes);
-// Everything the console front end has shown, in order: "message: <text>",
-// "question: <text>", "progress: created <empty> <full>", "progress: failed",
-// "progress: destroyed".
-const std::vector<std::string>& console_transcript();
-// The last range given to the progress bar.
-struct ConsoleProgress {
-  bool exists = false;
-  double start = 0.0;
-  double end = 0.0;
-};
-ConsoleProgress console_progress();
-// Empties the script, the transcript and the progress bar; the cursor is
-// shown again.
-void console_reset();

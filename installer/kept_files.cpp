@@ -8,6 +8,7 @@
 
 #include "foundation/debug.h"
 #include "installer/text_format.h"
+#include "os/ascii.h"
 #include "os/file.h"
 #include "os/path.h"
 
@@ -23,7 +24,7 @@ std::vector<std::string> written;
 std::vector<KeptFile> kept;
 
 bool same_path(std::string_view a, std::string_view b) {
-  return equal_ignoring_case(a, b);
+  return os::ascii_equal_ignoring_case(a, b);
 }
 
 KeptFile* find_kept(std::string_view full) {

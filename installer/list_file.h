@@ -8,10 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "os/path.h"
+
 struct ArchiveFile;
 
-// A line holds at most this many characters, its line feed not counted.
-inline constexpr std::size_t LIST_LINE_MAX = 259;
+// A line holds at most this many characters, its line feed not counted:
+// a path and its NUL.
+inline constexpr std::size_t LIST_LINE_MAX = os::MAX_PATH_LEN - 1;
 
 enum class ListLineKind { other, size, directory, file, unclosed_quote };
 

@@ -10,8 +10,10 @@
 #include "installer/settings.h"
 #include "installer/state.h"
 #include "installer/text_format.h"
+#include "os/ascii.h"
 #include "os/error.h"
 #include "os/path.h"
+#include "os/path_join.h"
 #include "os/process.h"
 #include "os/version.h"
 
@@ -41,15 +43,15 @@ struct Macro {
 };
 
 const std::array<Macro, 9> macros{{
-    {"%srcdir%", [] { return quoted_if_blank(installer.source_dir); }},
-    {"%srcdrive%", [] { return drive_of(installer.source_dir); }},
-    {"%destdir%", [] { return quoted_if_blank(installer.dest_dir); }},
-    {"%destdrive%", [] { return drive_of(installer.dest_dir); }},
-    {"%instname%", [] { return quoted_if_blank(install_type_current().full_name); }},
-    {"%os%", [] { return std::string(os_word); }},
-    {"%instsize%", [] { return std::to_string(install_type_current().size); }},
-    {"%insttype%", [] { return std::string(install_type_current().key); }},
-    {"%totalmem%", [] { return std::to_string(total_memory_kb()); }},
+    {.name = "%srcdir%", .value = [] { return quoted_if_blank(installer.source_dir); }},
+    {.name = "%srcdrive%", .value = [] { return drive_of(installer.source_dir); }},
+    {.name = "%destdir%", .value = [] { return quoted_if_blank(installer.dest_dir); }},
+    {.name = "%destdrive%", .value = [] { return drive_of(installer.dest_dir); }},
+    {.name = "%instname%", .value = [] { return quoted_if_blank(install_type_current().full_name); }},
+    {.name = "%os%", .value = [] { return std::string(os_word); }},
+    {.name = "%instsize%", .value = [] { return std::to_string(install_type_current().size); }},
+    {.name = "%insttype%", .value = [] { return std::string(install_type_current().key); }},
+    {.name = "%totalmem%", .value = [] { return std::to_string(total_memory_kb()); }},
 }};
 
 std::vector<std::string_view> split_words(std::string_view text) {
@@ -83,12 +85,7 @@ std::string program_directory(std::string_view current, std::string_view dir_par
     }
     return dir;
   }
-  std::string dir(current);
-  if (dir.empty() || dir.back() != '\\') {
-    dir += '\\';
-  }
-  dir += dir_part;
-  return dir;
+  return os::path_join(current, dir_part);
 }
 
 void report_spawn_failure(int error_number, const std::string& program) {
@@ -119,7 +116,7 @@ int expand_os_macro(std::span<char> destination, std::string_view source) {
 
 std::string end_macro_value(std::string_view word) {
   for (const Macro& macro : macros) {
-    if (equal_ignoring_case(word, macro.name)) {
+    if (os::ascii_equal_ignoring_case(word, macro.name)) {
       return macro.value();
     }
   }

@@ -19,8 +19,10 @@
 #include <string>
 #include <string_view>
 
-// Buffers of the End programs' program and argument texts.
-inline constexpr std::size_t MACRO_BUFFER_SIZE = 260;
+#include "os/path.h"
+
+// Buffers of the End programs' program and argument texts: a path each.
+inline constexpr std::size_t MACRO_BUFFER_SIZE = os::MAX_PATH_LEN;
 
 // Copies `source` into `destination` with every "%os%" replaced by "WIN".
 // When the expanded text and its NUL do not fit, shows "Buffer too small, expanding

@@ -10,16 +10,14 @@
 #include "installer/text_format.h"
 #include "installer/uninstall_log.h"
 #include "os/path.h"
+#include "os/path_join.h"
 
 namespace {
 
 RegLogger reg_logger = nullptr;
 
 std::string join_key(std::string_view base, std::string_view name) {
-  std::string path(base);
-  path += '\\';
-  path += name;
-  return path;
+  return os::path_join(base, name);
 }
 
 bool present(const char* text) {
@@ -74,24 +72,16 @@ int register_app(std::string_view company, std::string_view title, std::string_v
   if (!reg_open_or_create(os::Hive::local_machine, join_key(APP_PATHS_KEY, executable), &app)) {
     return 0;
   }
-  std::string program(destination);
-  if (!program.ends_with('\\')) {
-    program += '\\';
-  }
-  program += executable;
+  const std::string program = os::path_join(destination, executable);
   const bool set = os::reg_set_string(app, "", program) == os::Error::none &&
                    os::reg_set_string(app, "Path", destination) == os::Error::none;
   return set ? 1 : 0;
 }
 
 std::string uninstall_command(std::string_view windows_directory, std::string_view destination) {
-  std::string command(windows_directory.substr(0, INSTALLER_TEXT_MAX));
-  command += '\\';
-  command += UNINSTALLER_NAME;
+  std::string command = os::path_join(windows_directory.substr(0, INSTALLER_TEXT_MAX), UNINSTALLER_NAME);
   command += " -f";
-  command += destination;
-  command += '\\';
-  command += ULOG_FILE_NAME;
+  command += os::path_join(destination, ULOG_FILE_NAME);
   return command;
 }
 

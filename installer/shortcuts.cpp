@@ -10,6 +10,7 @@
 #include "installer/uninstall_log.h"
 #include "os/file.h"
 #include "os/path.h"
+#include "os/path_join.h"
 #include "os/shell.h"
 #include "os/shell_link.h"
 
@@ -18,14 +19,6 @@ namespace {
 const char* shortcut_text(const char* key) {
   const char* text = settings_text("Shortcuts", key);
   return text != nullptr ? text : "";
-}
-
-std::string with_separator(std::string_view directory) {
-  std::string path(directory);
-  if (!path.ends_with('\\')) {
-    path += '\\';
-  }
-  return path;
 }
 
 } // namespace
@@ -66,9 +59,7 @@ int shortcut_create_link(const char* folder, const char* title, const char* targ
   }
   link.working_dir = working_dir != nullptr ? working_dir : "";
 
-  std::string file_name(folder);
-  file_name += '\\';
-  file_name += title;
+  std::string file_name = os::path_join(folder, title);
   file_name += ".lnk";
   if (file_name.size() >= os::MAX_PATH_LEN) {
     return 0;
@@ -84,15 +75,13 @@ int create_program_shortcut(const char* folder_name, const char* directory, cons
   if (program[0] == '\0') {
     return 0;
   }
-  const std::string target = with_separator(directory != nullptr ? directory : "") + program;
+  const std::string target = os::path_join(directory != nullptr ? directory : "", program);
 
   std::array<char, os::MAX_PATH_LEN> programs{};
   if (!get_programs_folder(programs)) {
     return 0;
   }
-  std::string folder(programs.data());
-  folder += '\\';
-  folder += folder_name != nullptr ? folder_name : "";
+  const std::string folder = os::path_join(programs.data(), folder_name != nullptr ? folder_name : "");
   if (os::dir_create(folder) == 0) {
     ulog_printf("MadeDir %s", folder.c_str());
   }

@@ -5,8 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "os/path.h"
+
 // Paths and names hold at most this many characters (MAX_PATH less its NUL).
-inline constexpr std::size_t INSTALLER_TEXT_MAX = 259;
+inline constexpr std::size_t INSTALLER_TEXT_MAX = os::MAX_PATH_LEN - 1;
 
 // A colour as red, green and blue of 0..31 each.
 struct Rgb5 {

@@ -2,6 +2,7 @@
 
 #include "installer/settings.h"
 #include "installer/text_format.h"
+#include "os/ascii.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void load_color(const char* key, Rgb5 when_absent, Rgb5& color) {
 
 std::optional<Rgb5> color_by_name(std::string_view name) {
   for (const ColorName& entry : color_names) {
-    if (equal_ignoring_case(entry.name, name)) {
+    if (os::ascii_equal_ignoring_case(entry.name, name)) {
       return entry.color;
     }
   }

@@ -28,6 +28,3 @@ int format_checked(std::span<char> out, std::string_view kinds, const char* form
 // Bounded copy of `text` into `out`, cut to fit with its NUL; returns the
 // length copied. Nothing is written to an empty span.
 std::size_t copy_bounded(std::span<char> out, std::string_view text);
-
-// Equality of two texts without regard to ASCII case.
-bool equal_ignoring_case(std::string_view a, std::string_view b);

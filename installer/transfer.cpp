@@ -17,9 +17,11 @@
 #include "installer/state.h"
 #include "installer/text_format.h"
 #include "installer/uninstall_log.h"
+#include "os/ascii.h"
 #include "os/error.h"
 #include "os/file.h"
 #include "os/path.h"
+#include "os/path_join.h"
 
 namespace {
 
@@ -53,12 +55,9 @@ void message_write_failed(int error_number, std::string_view path) {
   install_message("%s", shown.data());
 }
 
-// "%s\\%s" of the destination and a name from the list.
+// The destination joined with a name from the list.
 std::string under_destination(std::string_view name) {
-  std::string path = installer.dest_dir;
-  path += '\\';
-  path += name;
-  return path;
+  return os::path_join(installer.dest_dir, name);
 }
 
 // Whether `path` names the destination or something below it. A list
@@ -69,15 +68,12 @@ bool inside_destination(std::string_view path, bool destination_itself_allowed) 
   if (!root || !full || path.size() > INSTALLER_TEXT_MAX) {
     return false;
   }
-  std::string prefix = *root;
-  if (!prefix.ends_with('\\')) {
-    prefix += '\\';
-  }
-  if (equal_ignoring_case(*full, *root)) {
+  const std::string prefix = os::path_join(*root, "");
+  if (os::ascii_equal_ignoring_case(*full, *root)) {
     return destination_itself_allowed;
   }
   return full->size() > prefix.size() &&
-         equal_ignoring_case(std::string_view(*full).substr(0, prefix.size()), prefix);
+         os::ascii_equal_ignoring_case(std::string_view(*full).substr(0, prefix.size()), prefix);
 }
 
 // Creates `path` once; on success logs it.
@@ -155,7 +151,6 @@ CopyOutcome copy_file(const ListLine& line, std::string_view line_text, ArchiveF
     progress_destroy();
     afile_close(list);
     os::file_delete(target);
-    installer.screen_result = SCREEN_QUIT;
     return CopyOutcome::cancelled;
   };
 
@@ -275,12 +270,12 @@ std::uint32_t transfer_bytes_written() {
   return bytes_written;
 }
 
-void transfer_files() {
+TransferOutcome transfer_files() {
   bytes_written = 0;
   kept_files_reset();
   if (!progress_create(settings_text("Installing", "ProgressEmpty"),
                        settings_text("Installing", "ProgressFull"))) {
-    front_end().show_message(PROGRESS_ERROR_PLACE, strings_get("ErrProgress"));
+    front_end_show_message(PROGRESS_ERROR_PLACE, strings_get("ErrProgress"));
   }
 
   const InstallType& type = install_type_current();
@@ -294,7 +289,7 @@ void transfer_files() {
   if (list == nullptr) {
     install_message("%s", strings_get("ErrFileList"));
     progress_destroy();
-    return;
+    return TransferOutcome::completed;
   }
 
   std::string text;
@@ -319,7 +314,7 @@ void transfer_files() {
       break;
     case ListLineKind::file:
       if (copy_file(line, std::string_view(text).substr(2), list) == CopyOutcome::cancelled) {
-        return;
+        return TransferOutcome::cancelled;
       }
       break;
     default:
@@ -331,4 +326,5 @@ void transfer_files() {
   progress_destroy();
   // The installation went through: what it replaced is not needed any more.
   kept_files_discard_all();
+  return TransferOutcome::completed;
 }

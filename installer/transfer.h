@@ -12,10 +12,12 @@
 
 inline constexpr std::size_t TRANSFER_BLOCK_SIZE = 8192;
 
-// Executes the list of current_type. Sets installer.screen_result to
-// SCREEN_QUIT when the user cancels; the file being written then is
-// deleted, and the caller rolls the rest back from the log.
-void transfer_files();
+enum class TransferOutcome { completed, cancelled };
+
+// Executes the list of current_type. `cancelled` when the user cancels
+// (Escape in an input pass, answered with yes); the file being written
+// then is deleted, and the caller rolls the rest back from the log.
+TransferOutcome transfer_files();
 
 // Bytes written by the last transfer.
 std::uint32_t transfer_bytes_written();

@@ -17,9 +17,11 @@
 #include "installer/settings.h"
 #include "installer/state.h"
 #include "installer/text_format.h"
+#include "os/ascii.h"
 #include "os/error.h"
 #include "os/file.h"
 #include "os/path.h"
+#include "os/path_join.h"
 
 namespace {
 
@@ -53,7 +55,7 @@ void message_with_text(const char* key, std::string_view text) {
 bool same_file(std::string_view a, std::string_view b) {
   const std::optional<std::string> full_a = os::path_full(a);
   const std::optional<std::string> full_b = os::path_full(b);
-  return full_a && full_b && equal_ignoring_case(*full_a, *full_b);
+  return full_a && full_b && os::ascii_equal_ignoring_case(*full_a, *full_b);
 }
 
 // Copies the temporary log to the final path and deletes the temporary
@@ -214,11 +216,7 @@ int ulog_open(const char* program, const char* destination) {
     log_state.file = nullptr;
   }
   const std::string_view dest = destination != nullptr ? destination : "";
-  log_state.final_path = std::string(dest);
-  if (!dest.ends_with('\\')) {
-    log_state.final_path += '\\';
-  }
-  log_state.final_path += ULOG_FILE_NAME;
+  log_state.final_path = os::path_join(dest, ULOG_FILE_NAME);
   log_state.written.clear();
   log_state.earlier_temp = read_whole(ULOG_TEMP_PATH);
   log_state.earlier_final.reset();
@@ -299,10 +297,10 @@ UlogEntry ulog_parse_line(std::string_view line) {
   if (rest.empty()) {
     return {};
   }
-  if (equal_ignoring_case(keyword, "Copied")) {
+  if (os::ascii_equal_ignoring_case(keyword, "Copied")) {
     return {UlogEntryKind::copied, std::string(rest)};
   }
-  if (equal_ignoring_case(keyword, "MadeDir")) {
+  if (os::ascii_equal_ignoring_case(keyword, "MadeDir")) {
     return {UlogEntryKind::made_dir, std::string(rest)};
   }
   return {};
@@ -390,10 +388,7 @@ int copy_uninstaller() {
   if (length > 0) {
     buffer = track_malloc(static_cast<std::size_t>(length), MODULE, __LINE__);
     if (arc_read_whole(UNINSTALLER_NAME, buffer) == 0) {
-      if (!target.ends_with('\\')) {
-        target += '\\';
-      }
-      target += UNINSTALLER_NAME;
+      target = os::path_join(target, UNINSTALLER_NAME);
       out = os::file_open(target, "wb");
       if (out != nullptr) {
         const std::size_t wrote = os::file_write(buffer, 1, static_cast<std::size_t>(length), *out);

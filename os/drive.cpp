@@ -1,5 +1,6 @@
 #include "os/drive.h"
 
+#include "os/ascii.h"
 #include "os/backend.h"
 #include "os/error.h"
 #include "os/registry.h"
@@ -35,13 +36,6 @@ constexpr std::array<TypeName, 5> TYPE_NAMES{{
     {"ramdisk", DriveType::ramdisk},
 }};
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    const auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 constexpr bool valid_number(int drive_number) {
   return drive_number >= 1 && drive_number <= 26;
 }
@@ -59,7 +53,7 @@ DriveType registered_type(char letter) {
   if (reg_query_string(drives, std::string{letter, ':'}, value) != Error::none)
     return DriveType::fixed;
   for (const TypeName& entry : TYPE_NAMES)
-    if (equal_ignoring_case(value, entry.name))
+    if (ascii_equal_ignoring_case(value, entry.name))
       return entry.type;
   return DriveType::fixed;
 }
@@ -86,7 +80,7 @@ bool drive_free_space(int drive_number, DiskFreeSpace& out) {
     return false;
   struct statvfs info {};
   if (statvfs(root->c_str(), &info) != 0) {
-    set_last_error_from_host(errno, std::string{static_cast<char>(letter - 'a' + 'A'), ':', '\\'});
+    set_last_error_from_host(errno, std::string{ascii_upper(letter), ':', '\\'});
     return false;
   }
   const std::uint64_t unit = info.f_frsize != 0 ? info.f_frsize : info.f_bsize;

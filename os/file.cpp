@@ -1,5 +1,6 @@
 #include "os/file.h"
 
+#include "os/ascii.h"
 #include "os/backend.h"
 #include "os/error.h"
 #include "os/path.h"
@@ -9,7 +10,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -165,9 +165,7 @@ bool is_program_name(std::string_view name) {
     return false;
   const std::string_view extension = name.substr(dot + 1);
   for (const std::string_view program : {"exe", "com", "bat", "cmd"}) {
-    if (extension.size() == program.size() &&
-        std::equal(extension.begin(), extension.end(), program.begin(),
-                   [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == b; }))
+    if (ascii_equal_ignoring_case(extension, program))
       return true;
   }
   return false;

@@ -1,5 +1,6 @@
 #include "os/path.h"
 
+#include "os/ascii.h"
 #include "os/backend.h"
 #include "os/error.h"
 #include "os/machine.h"
@@ -22,24 +23,6 @@ std::optional<std::string> g_current;
 
 constexpr bool is_separator(char c) {
   return c == '\\' || c == '/';
-}
-constexpr char ascii_upper(char c) {
-  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-constexpr char ascii_lower(char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-constexpr bool is_letter(char c) {
-  return ascii_upper(c) >= 'A' && ascii_upper(c) <= 'Z';
-}
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i]))
-      return false;
-  return true;
 }
 
 std::optional<std::string> fail(Error error, Errno crt, std::string text) {
@@ -102,7 +85,8 @@ std::string join_windows(char drive, const std::vector<std::string>& parts) {
 }
 
 std::string too_long_text(std::string_view path) {
-  return "the path '" + std::string(path.substr(0, 40)) + "...' is 260 characters or longer";
+  return "the path '" + std::string(path.substr(0, 40)) + "...' is " + std::to_string(MAX_PATH_LEN) +
+         " characters or longer";
 }
 
 // Characters that no Windows file name may hold.
@@ -135,7 +119,7 @@ std::optional<std::string> find_name(const std::string& dir, std::string_view na
   std::optional<std::string> found;
   while (const dirent* entry = readdir(handle)) {
     const std::string_view candidate = entry->d_name;
-    if (ascii_iequal(candidate, name) && (!found || candidate < *found))
+    if (ascii_equal_ignoring_case(candidate, name) && (!found || candidate < *found))
       found = std::string(candidate);
   }
   closedir(handle);
@@ -154,7 +138,7 @@ void path_forget_current() {
 }
 
 std::optional<std::string> drive_host_root(char letter, bool report) {
-  if (!is_letter(letter)) {
+  if (!ascii_is_letter(letter)) {
     if (report)
       set_last_error(Error::path_not_found, Errno::no_entry,
                      std::string("'") + letter + "' is not a drive letter");
@@ -201,7 +185,7 @@ std::optional<std::string> path_full(std::string_view path) {
   char drive = 0;
   std::string_view rest = path;
   if (path.size() >= 2 && path[1] == ':') {
-    if (!is_letter(path[0]))
+    if (!ascii_is_letter(path[0]))
       return fail(Error::invalid_name, Errno::invalid,
                   "'" + std::string(path) + "' has no valid drive letter");
     drive = ascii_upper(path[0]);

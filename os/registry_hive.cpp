@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "os/ascii.h"
 #include "os/machine.h"
 #include "os/wine_server.h"
 
@@ -32,10 +33,6 @@ std::string_view hive_file(Hive hive) {
 // that the machine creates.
 std::string_view hive_root_text(Hive hive) {
   return hive == Hive::local_machine ? "REGISTRY\\\\Machine" : "REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000";
-}
-
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 Error fail(Error error, std::string_view text) {
@@ -213,12 +210,7 @@ Error save(RegHive& state) {
 } // namespace
 
 bool reg_same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size())
-    return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i]))
-      return false;
-  return true;
+  return ascii_equal_ignoring_case(a, b);
 }
 
 std::optional<std::size_t> reg_hive_child(const RegHive& state, std::size_t node, std::string_view name) {

@@ -1,5 +1,6 @@
 #include "os/shell.h"
 
+#include "os/ascii.h"
 #include "os/error.h"
 #include "os/file.h"
 #include "os/machine.h"
@@ -83,8 +84,8 @@ int shell_programs_folder(std::string& out) {
   }
   // A relative value would depend on the current directory: refuse it
   // rather than create a Start menu wherever the program happens to run.
-  const bool on_drive = folder.size() >= 3 && ((folder[0] | 0x20) >= 'a' && (folder[0] | 0x20) <= 'z') &&
-                        folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/');
+  const bool on_drive = folder.size() >= 3 && ascii_is_letter(folder[0]) && folder[1] == ':' &&
+                        (folder[2] == '\\' || folder[2] == '/');
   if (!on_drive) {
     set_last_error(Error::path_not_found, Errno::no_entry,
                    "the Programs shell folder is not a full path: " + folder);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "os/ascii.h"
 #include "os/clock.h"
 #include "os/drive.h"
 #include "os/error.h"
@@ -590,9 +591,7 @@ std::string shell_link_short_name(std::string_view name) {
       if (c == '.' || c == ' ') {
         continue;
       }
-      out.push_back(byte >= 0x80 || invalid.find(c) != std::string_view::npos
-                        ? '_'
-                        : static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c));
+      out.push_back(byte >= 0x80 || invalid.find(c) != std::string_view::npos ? '_' : ascii_upper(c));
     }
     return out;
   };

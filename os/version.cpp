@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include "os/ascii.h"
 #include "os/error.h"
 #include "os/registry.h"
 
@@ -52,18 +53,9 @@ constexpr std::string_view DEFAULT_VERSION = "win10";
 // large-address-aware flag is told about.
 constexpr std::uint64_t MEMORY_CAP = 0x7FFFFFFF;
 
-char ascii_lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_text(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
-}
-
 const KnownVersion* find_version(std::string_view name) {
   for (const KnownVersion& version : VERSIONS)
-    if (same_text(version.name, name))
+    if (ascii_equal_ignoring_case(version.name, name))
       return &version;
   return nullptr;
 }
@@ -132,7 +124,8 @@ bool user_is_administrator() {
     word.remove_prefix(1);
   while (!word.empty() && (word.back() == ' ' || word.back() == '\t'))
     word.remove_suffix(1);
-  return !(same_text(word, "no") || same_text(word, "0") || same_text(word, "false"));
+  return !(ascii_equal_ignoring_case(word, "no") || ascii_equal_ignoring_case(word, "0") ||
+           ascii_equal_ignoring_case(word, "false"));
 }
 
 std::uint32_t memory_total_physical() {

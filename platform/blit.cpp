@@ -191,12 +191,17 @@ void blit_simd_cap(BlitSimd widest) {
   state.cap = widest;
 }
 
-BlitSimd blit_simd_level() {
-  if (!state.in_use || state.cap == BlitSimd::plain)
-    return BlitSimd::plain;
+BlitSimd blit_simd_widest() {
+  probe();
   if (state.has_avx2 && state.cap == BlitSimd::avx2)
     return BlitSimd::avx2;
-  return state.has_sse2 ? BlitSimd::sse2 : BlitSimd::plain;
+  if (state.has_sse2 && state.cap != BlitSimd::plain)
+    return BlitSimd::sse2;
+  return BlitSimd::plain;
+}
+
+BlitSimd blit_simd_level() {
+  return state.in_use ? blit_simd_widest() : BlitSimd::plain;
 }
 
 void blit_copy(const uint8_t* source, int width, int height, int source_pitch, uint8_t* destination,

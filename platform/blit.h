@@ -58,7 +58,9 @@ int mmx_in_use();
 // on a machine that has the wider ones.
 enum class BlitSimd : std::uint8_t { plain, sse2, avx2 };
 void blit_simd_cap(BlitSimd widest);
+// The widest unit both the processor and the cap allow, whether or not SIMD
+// is in use (the display's true-colour conversion takes it always).
+BlitSimd blit_simd_widest();
 // The path the copies, the keyed copies and the fills take now: plain while
-// SIMD is not in use, else the widest unit both the processor and the cap
-// allow.
+// SIMD is not in use, else blit_simd_widest().
 BlitSimd blit_simd_level();

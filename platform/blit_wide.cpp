@@ -1,6 +1,6 @@
 #include "platform/blit_wide.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 
 #include <cstddef>
 #include <cstring>

@@ -6,7 +6,8 @@
 
 #include <cstdint>
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
+// SSE2 is part of every x86-64 processor; AVX2 is probed.
 inline constexpr bool blit_wide_built = true;
 #else
 inline constexpr bool blit_wide_built = false;

@@ -4,7 +4,7 @@
 
 #include "platform/blit.h"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 #include <immintrin.h>
 #endif
 
@@ -18,7 +18,7 @@ void convert_row_plain(const std::uint8_t* source, std::uint32_t* destination, i
     destination[i] = palette[source[i]];
 }
 
-#if defined(__x86_64__) || defined(__i386__)
+#if defined(__x86_64__)
 // Eight indices widened to 32 bits and looked up with one gather: as fast
 // as copying the converted bytes, about twice the plain loop's speed.
 __attribute__((target("avx2"))) void convert_row_avx2(const std::uint8_t* source, std::uint32_t* destination,
@@ -42,8 +42,8 @@ void pixel_convert_xrgb(const std::uint8_t* source, int source_pitch, std::uint3
   if (width <= 0 || height <= 0)
     return;
   auto* convert_row = convert_row_plain;
-#if defined(__x86_64__) || defined(__i386__)
-  if (blit_simd_level() == BlitSimd::avx2)
+#if defined(__x86_64__)
+  if (blit_simd_widest() == BlitSimd::avx2)
     convert_row = convert_row_avx2;
 #endif
   auto* out = reinterpret_cast<std::uint8_t*>(destination);

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 // Converts a width x height rectangle; rows are `source_pitch` bytes and
-// `destination_pitch` bytes apart. Takes the AVX2 path while the blits'
-// SIMD is in use and the processor has it; results are identical.
+// `destination_pitch` bytes apart. Takes the AVX2 path where the processor
+// has it (and blit_simd_cap allows it); results are identical.
 void pixel_convert_xrgb(const std::uint8_t* source, int source_pitch, std::uint32_t* destination,
                         int destination_pitch, int width, int height, const std::uint32_t* palette);

@@ -212,7 +212,10 @@ TEST(StringMap, InitRefusesNegativeSizesAndFreeClearsTheRecord) {
   EXPECT_EQ(smap_init(map, 4, -1, nullptr), -1);
   EXPECT_NE(map.magic, SMAP_MAGIC);
 
-  const StringMapIo funcs{[](os::File&, void*, int, int) { return 0; }, nullptr, nullptr, nullptr};
+  const StringMapIo funcs{.load_file = [](os::File&, void*, int, int) { return 0; },
+                          .save_file = nullptr,
+                          .load_stream = nullptr,
+                          .save_stream = nullptr};
   ASSERT_EQ(smap_init(map, 4, 16, &funcs), 0);
   EXPECT_EQ(map.magic, SMAP_MAGIC);
   EXPECT_EQ(map.funcs.load_file, funcs.load_file);
@@ -403,7 +406,8 @@ int save_record(os::File& file, const void* data, int data_size, int flags) {
 }
 
 TEST_F(StringMapImage, LoadFunctionReadsEachBlockWithTheCallersFlags) {
-  const StringMapIo funcs{load_record, save_record, nullptr, nullptr};
+  const StringMapIo funcs{
+      .load_file = load_record, .save_file = save_record, .load_stream = nullptr, .save_stream = nullptr};
   const std::string record = be32(0x20) + be32(1234) + be32(99) + be32(0);
   const std::string bytes = header(2, 2, 16) + entry("A.PCX", record) + entry("B.PCX", record.substr(0, 9));
   StringMap map{};
@@ -421,7 +425,8 @@ TEST_F(StringMapImage, LoadFunctionReadsEachBlockWithTheCallersFlags) {
 }
 
 TEST_F(StringMapImage, SavedImagesLoadBackUnchanged) {
-  const StringMapIo funcs{load_record, save_record, nullptr, nullptr};
+  const StringMapIo funcs{
+      .load_file = load_record, .save_file = save_record, .load_stream = nullptr, .save_stream = nullptr};
   StringMap records{};
   ASSERT_EQ(smap_init(records, 0, 16, &funcs), 0);
   const std::uint32_t a[4] = {0x10, 16, 5000, 1200};

@@ -13,6 +13,7 @@
 #include "installer/main.h"
 #include "installer/settings.h"
 #include "installer/state.h"
+#include "installer/support_console.h"
 #include "os/machine.h"
 #include "os/message_box.h"
 #include "os/message_box_presenter.h"
@@ -59,8 +60,8 @@ void DiscTest::TearDown() {
   settings_close();
   arc_close_all();
   installer_set_stages(nullptr);
-  front_end_use_console();
   console_reset();
+  front_end_use_console();
   os::message_box_set_presenter(nullptr);
   os::machine_stop();
   std::error_code ec;

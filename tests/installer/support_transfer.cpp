@@ -104,6 +104,7 @@ void install_probe() {
   FrontEnd fe = front_end();
   fe.input_poll = [] {
     ++probe.polls;
+    probe.polls_with_cursor_hidden += front_end().cursor_is_hidden() ? 1 : 0;
     return probe.polls == probe.escape_at ? KEY_ESCAPE : -1;
   };
   fe.ask_yes_no = [](const BoxPlace& place, const char* question) {

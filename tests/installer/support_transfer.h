@@ -35,6 +35,7 @@ std::map<std::string, std::string> host_tree(const std::string& root);
 // the cancel question as told and records the progress ranges.
 struct TransferProbe {
   int polls = 0;
+  int polls_with_cursor_hidden = 0;
   int escape_at = -1; // the pass (1 = first) that returns Escape; -1 never
   bool answer_yes = true;
   int questions = 0;

@@ -1,5 +1,5 @@
-// The installer's messages through the installed front end, and the console
-// front end's script and transcript.
+// The installer's messages through the installed front end, the console
+// front end, and the count of messages shown.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "installer/front_end.h"
+#include "installer/support_console.h"
 #include "os/message_box.h"
 #include "os/message_box_presenter.h"
 
@@ -54,8 +55,8 @@ protected:
   }
   void TearDown() override {
     os::message_box_set_presenter(nullptr);
-    front_end_use_console();
     console_reset();
+    front_end_use_console();
   }
 };
 
@@ -91,50 +92,60 @@ TEST_F(FrontEndTest, SystemMessageLeavesTheTopMostBandAroundTheBox) {
   EXPECT_EQ(boxes, (std::vector<std::string>{"|Could not open database file 'alt.dat'!|0"}));
 }
 
-TEST_F(FrontEndTest, ConsoleRunsItsScriptAndKeepsATranscript) {
-  console_script_input({-1, KEY_ESCAPE});
+TEST_F(FrontEndTest, TheConsoleAsksThroughTheSystemBoxAndWritesToStandardError) {
+  front_end_use_console();
   const FrontEnd& fe = front_end();
   EXPECT_EQ(fe.input_poll(), -1);
-  EXPECT_EQ(fe.input_poll(), KEY_ESCAPE);
   EXPECT_EQ(fe.input_poll(), -1);
 
   EXPECT_TRUE(fe.ask_yes_no({170, 140, 0x10104, false}, "Cancel?"));
-  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes,
+            std::vector<std::string>{
+                "|Cancel?|" + std::to_string(os::BOX_YESNO | os::BOX_ICONQUESTION | os::BOX_DEFBUTTON2)});
 
-  EXPECT_FALSE(fe.progress_create(nullptr, "full.pcx"));
   EXPECT_TRUE(fe.progress_create("empty.pcx", "full.pcx"));
-  fe.progress_set_range(0.25, 0.5);
-  EXPECT_EQ(console_progress().start, 0.25);
-  EXPECT_EQ(console_progress().end, 0.5);
-  fe.progress_destroy();
-  EXPECT_FALSE(console_progress().exists);
+  fe.cursor_hide();
+  EXPECT_TRUE(fe.cursor_is_hidden());
+  testing::internal::CaptureStderr();
   install_message("done");
+  install_message("ends in a line feed\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "done\nends in a line feed\n");
+  EXPECT_TRUE(fe.cursor_is_hidden());
+  fe.cursor_show();
+  EXPECT_FALSE(fe.cursor_is_hidden());
+}
 
-  EXPECT_EQ(console_transcript(), (std::vector<std::string>{"question: Cancel?", "progress: failed",
-                                                            "progress: created empty.pcx full.pcx",
-                                                            "progress: destroyed", "message: done"}));
+// Every message counts, whichever front end shows it; system boxes and
+// questions do not.
+TEST_F(FrontEndTest, TheFailureCountFollowsTheMessagesShown) {
+  EXPECT_EQ(front_end_failures(), 0);
+  front_end_install(recording_front_end());
+  install_message("one");
+  front_end_show_message({100, 100, 0x10104, false}, "two");
+  sys_message("a system box");
+  front_end().ask_yes_no({170, 140, 0x10104, false}, "Cancel?");
+  EXPECT_EQ(front_end_failures(), 2);
+  front_end_use_console();
+  testing::internal::CaptureStderr();
+  install_message("three");
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(front_end_failures(), 3);
+  front_end_reset_failures();
+  EXPECT_EQ(front_end_failures(), 0);
+  EXPECT_EQ(recorder.events, (std::vector<std::string>{"show visible 150,200 one", "show visible 100,100 two",
+                                                       "leave top-most", "back to top-most"}));
 }
 
 TEST_F(FrontEndTest, APartialFrontEndLeavesTheRestToTheConsole) {
   FrontEnd partial{};
   partial.input_poll = [] { return 300; };
   front_end_install(partial);
-  console_script_input({KEY_ESCAPE});
   EXPECT_EQ(front_end().input_poll(), 300);
   testing::internal::CaptureStderr();
   install_message("from the console");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "from the console\n");
-  EXPECT_EQ(console_transcript(), std::vector<std::string>{"message: from the console"});
+  EXPECT_EQ(front_end_failures(), 1);
   EXPECT_EQ(front_end().system_box_begin, nullptr);
-}
-
-TEST_F(FrontEndTest, UnansweredQuestionAnswersNo) {
-  os::message_box_set_presenter(nullptr);
-  testing::internal::CaptureStderr();
-  const bool yes = front_end().ask_yes_no({}, "Cancel the installation?");
-  const std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_FALSE(yes);
-  EXPECT_NE(err.find("Cancel the installation?"), std::string::npos);
 }
 
 } // namespace

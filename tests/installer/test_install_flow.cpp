@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "installer/drives.h"
-#include "installer/registry_entries.h"
-#include "installer/shortcuts.h"
+#include "installer/front_end.h"
+#include "installer/installing.h"
 #include "installer/state.h"
 #include "installer/support_transfer.h"
 #include "installer/transfer.h"
@@ -66,23 +66,13 @@ protected:
     ASSERT_EQ(build_drive_lists(), 1);
   }
   // Next on the panel with the C: row selected, then the installing
-  // screen's steps. The result of the screen.
+  // sequence. The result of the screen.
   int install(const std::string& edit_text) {
-    installer.screen_result = SCREEN_RUNNING;
     EXPECT_EQ(choose_destination({-1, 1, 0, edit_text}), 1);
-    installer.screen_result = SCREEN_RUNNING;
-    transfer_files();
-    if (installer.screen_result != SCREEN_QUIT) {
-      install_registry_entries();
-      create_start_menu_shortcuts();
-      copy_uninstaller();
-      installer.screen_result = SCREEN_GO_ON;
-    }
-    ulog_close();
-    if (installer.screen_result == SCREEN_QUIT) {
-      EXPECT_EQ(rollback_from_log(), 0);
-    }
-    return installer.screen_result;
+    const InstallingResult result = installing_run();
+    EXPECT_EQ(result.not_removed, 0);
+    EXPECT_FALSE(front_end().cursor_is_hidden());
+    return installing_screen_result(result);
   }
   std::string value_of(const std::string& key_path, const std::string& name) {
     os::RegKey key;
@@ -195,6 +185,8 @@ TEST_F(InstallFlow, ACancelAtEveryBlockRollsBackToTheDestinationAsItWas) {
   // Without a cancel the list takes five passes of the input loop.
   ASSERT_EQ(install("\\GAMES"), SCREEN_GO_ON);
   EXPECT_EQ(probe.polls, 5);
+  // The cursor is hidden while the files are copied, and shown again after.
+  EXPECT_EQ(probe.polls_with_cursor_hidden, 5);
   EXPECT_EQ(read_host_file(host("C:\\GAMES\\old.txt")), std::string(2 * 8192 + 5, 't'));
   // Undo that installation by hand, then cancel at each block in turn.
   fs::remove_all(host("C:\\GAMES\\DATA"));
@@ -212,6 +204,7 @@ TEST_F(InstallFlow, ACancelAtEveryBlockRollsBackToTheDestinationAsItWas) {
     probe.escape_at = block;
     EXPECT_EQ(install("\\GAMES"), SCREEN_QUIT);
     EXPECT_EQ(probe.polls, block);
+    EXPECT_EQ(probe.polls_with_cursor_hidden, block);
     EXPECT_EQ(host_tree(prefix() + "/drive_c"), before);
     EXPECT_TRUE(messages().empty());
   }

@@ -7,6 +7,7 @@
 
 #include "installer/front_end.h"
 #include "installer/install_types.h"
+#include "installer/support_console.h"
 #include "installer/support_disc.h"
 
 namespace {

@@ -17,6 +17,7 @@
 #include "installer/install_types.h"
 #include "installer/macros.h"
 #include "installer/state.h"
+#include "installer/support_console.h"
 #include "installer/support_disc.h"
 #include "installer/text_format.h"
 #include "os/path.h"

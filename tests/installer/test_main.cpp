@@ -20,6 +20,7 @@
 #include "installer/main.h"
 #include "installer/settings.h"
 #include "installer/state.h"
+#include "installer/support_console.h"
 #include "installer/support_disc.h"
 #include "os/file.h"
 #include "os/path.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "installer/text_format.h"
+#include "os/ascii.h"
 
 namespace {
 
@@ -66,8 +67,8 @@ TEST(TextHelpers, BoundedCopyAndCaseFreeEquality) {
   std::array<char, 4> out{};
   EXPECT_EQ(copy_bounded(out, "abcdef"), 3u);
   EXPECT_STREQ(out.data(), "abc");
-  EXPECT_TRUE(equal_ignoring_case("%DestDir%", "%destdir%"));
-  EXPECT_FALSE(equal_ignoring_case("%destdir%\\sub", "%destdir%"));
+  EXPECT_TRUE(os::ascii_equal_ignoring_case("%DestDir%", "%destdir%"));
+  EXPECT_FALSE(os::ascii_equal_ignoring_case("%destdir%\\sub", "%destdir%"));
 }
 
 } // namespace

@@ -30,16 +30,17 @@ using test_support::write_host_file;
 
 class Transfer : public TransferTest {
 protected:
-  // Runs the transfer and closes the log; the log's entries after the
-  // destination's own directories.
+  // Runs the transfer (its outcome kept in `outcome`) and closes the log;
+  // the log's entries after the destination's own directories.
   std::vector<std::string> run() {
-    transfer_files();
+    outcome = transfer_files();
     ulog_close();
     std::vector<std::string> entries = log_entries(host("C:\\GAMES\\X\\uninst.log"));
     EXPECT_GE(entries.size(), 2U);
     entries.erase(entries.begin(), entries.begin() + std::min<std::ptrdiff_t>(2, std::ssize(entries)));
     return entries;
   }
+  TransferOutcome outcome = TransferOutcome::cancelled;
 };
 
 TEST_F(Transfer, DirectoryThenFileAreMadeAndLoggedInOrder) {
@@ -52,7 +53,7 @@ TEST_F(Transfer, DirectoryThenFileAreMadeAndLoggedInOrder) {
   EXPECT_EQ(read_host_file(host("C:\\GAMES\\X\\copy.dat")), "spaced");
   EXPECT_EQ(read_host_file(host("C:\\GAMES\\X\\readme.txt")), "read me");
   EXPECT_EQ(transfer_bytes_written(), 18U);
-  EXPECT_EQ(installer.screen_result, SCREEN_RUNNING);
+  EXPECT_EQ(outcome, TransferOutcome::completed);
   EXPECT_TRUE(messages().empty());
 }
 
@@ -132,7 +133,7 @@ TEST_F(Transfer, EscapeAnsweredNoGoesOnWithTheSameFile) {
   EXPECT_EQ(probe.questions, 1);
   EXPECT_EQ(probe.shown.front(), "170,140 Cancel the installation?");
   EXPECT_EQ(read_host_file(host("C:\\GAMES\\X\\big.bin")), std::string(20000, 'b'));
-  EXPECT_EQ(installer.screen_result, SCREEN_RUNNING);
+  EXPECT_EQ(outcome, TransferOutcome::completed);
 }
 
 TEST_F(Transfer, EscapeAnsweredYesDeletesTheFileBeingWrittenAndStops) {
@@ -140,7 +141,7 @@ TEST_F(Transfer, EscapeAnsweredYesDeletesTheFileBeingWrittenAndStops) {
           {{"a.dat", "a"}, {"big.bin", std::string(20000, 'b')}, {"b.dat", "b"}});
   probe.escape_at = 3; // the second block of big.bin
   EXPECT_EQ(run(), std::vector<std::string>{"Copied C:\\GAMES\\X\\a.dat"});
-  EXPECT_EQ(installer.screen_result, SCREEN_QUIT);
+  EXPECT_EQ(outcome, TransferOutcome::cancelled);
   EXPECT_FALSE(std::filesystem::exists(host("C:\\GAMES\\X\\big.bin")));
   EXPECT_FALSE(std::filesystem::exists(host("C:\\GAMES\\X\\b.dat")));
   EXPECT_EQ(probe.ranges.back(), std::make_pair(-1.0, -1.0));
@@ -198,7 +199,7 @@ TEST_F(Transfer, MissingListShowsErrFileListAndCopiesNothing) {
     prepare("f=a.dat\n", {{"a.dat", "a"}}, "C:\\GAMES\\X", extra);
     EXPECT_TRUE(run().empty());
     EXPECT_EQ(messages(), std::vector<std::string>{"No file list"});
-    EXPECT_EQ(installer.screen_result, SCREEN_RUNNING);
+    EXPECT_EQ(outcome, TransferOutcome::completed);
   }
 }
 
@@ -223,7 +224,7 @@ TEST_F(Transfer, AFailedWriteIsReportedAndNeverLogged) {
   rlimit limited = saved;
   limited.rlim_cur = 65536;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-  transfer_files();
+  EXPECT_EQ(transfer_files(), TransferOutcome::completed);
   setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, old_handler);
   ulog_close();

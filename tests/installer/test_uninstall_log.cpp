@@ -176,8 +176,7 @@ TEST_F(UninstallLog, RollbackOfADestinationEndingInABackslash) {
 TEST_F(UninstallLog, RollbackAfterACancelInTheFirstFileRemovesTheDirectories) {
   prepare("d=DATA\nf=big.bin DATA\\big.bin\n", {{"big.bin", std::string(20000, 'b')}});
   test_support::probe.escape_at = 1;
-  transfer_files();
-  ASSERT_EQ(installer.screen_result, SCREEN_QUIT);
+  ASSERT_EQ(transfer_files(), TransferOutcome::cancelled);
   ulog_close();
   EXPECT_EQ(
       log_entries(host("C:\\GAMES\\X\\uninst.log")),
@@ -233,7 +232,7 @@ TEST_F(UninstallLog, RollbackPutsBackAFileTheTransferReplaced) {
   write_host_file(host("C:\\GAMES\\X\\old.txt"), "previous");
   prepare("f=a.dat old.txt\nf=big.bin\n", {{"a.dat", "new"}, {"big.bin", std::string(9000, 'b')}});
   test_support::probe.escape_at = 3; // the second block of big.bin
-  transfer_files();
+  ASSERT_EQ(transfer_files(), TransferOutcome::cancelled);
   ulog_close();
   EXPECT_EQ(read_host_file(host("C:\\GAMES\\X\\old.txt")), "new");
   EXPECT_EQ(kept_files_count(), 1);

@@ -209,6 +209,8 @@ TEST(BlitSimdFlag, TurnsOnOnlyWithAVectorUnitAndOffAgain) {
   mmx_enable(0);
   EXPECT_EQ(mmx_in_use(), 0);
   EXPECT_EQ(blit_simd_level(), BlitSimd::plain);
+  // The processor's units stay known while SIMD is off.
+  EXPECT_EQ(blit_simd_widest() != BlitSimd::plain, expected_on == 1);
 }
 
 // Pixel (x, y) of the rectangle is texture pixel ((tx + x) mod w, (ty + y)

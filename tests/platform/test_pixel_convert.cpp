@@ -17,19 +17,17 @@ std::vector<std::uint32_t> random_palette(std::mt19937& rng) {
   return palette;
 }
 
-// Each test runs with SIMD off and with the AVX2 path.
+// Each test runs on the plain path and on the AVX2 path. The conversion
+// does not wait for the blits' SIMD flag.
 class ConvertPath : public testing::TestWithParam<BlitSimd> {
 protected:
   void SetUp() override {
-    mmx_enable(GetParam() == BlitSimd::plain ? 0 : 1);
+    mmx_enable(0);
     blit_simd_cap(GetParam());
-    if (blit_simd_level() != GetParam())
+    if (blit_simd_widest() != GetParam())
       GTEST_SKIP() << "this processor has no AVX2";
   }
-  void TearDown() override {
-    blit_simd_cap(BlitSimd::avx2);
-    mmx_enable(0);
-  }
+  void TearDown() override { blit_simd_cap(BlitSimd::avx2); }
 };
 
 INSTANTIATE_TEST_SUITE_P(Paths, ConvertPath, testing::Values(BlitSimd::plain, BlitSimd::avx2),

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "os/ascii.h"
 #include "tools/packing/archive_reader.h"
 #include "tools/packing/archive_writer.h"
 #include "tools/packing/progress.h"
@@ -178,8 +179,7 @@ bool host_path_for(const fs::path& root, const std::string& key, bool lower, fs:
       return false;
     if (lower) {
       for (char& c : part)
-        if (c >= 'A' && c <= 'Z')
-          c = static_cast<char>(c - 'A' + 'a');
+        c = os::ascii_lower(c);
     }
     out /= part;
     if (end == std::string::npos)

@@ -18,13 +18,6 @@ struct Cursor {
     at += n;
     return true;
   }
-  bool be32(std::uint32_t& v) {
-    std::span<const std::uint8_t> b;
-    if (!take(4, b))
-      return false;
-    v = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) | (std::uint32_t{b[2]} << 8) | b[3];
-    return true;
-  }
 };
 
 struct ImageEntry {
@@ -34,16 +27,17 @@ struct ImageEntry {
 
 std::string read_map_image(Cursor& in, const char* what, std::vector<ImageEntry>& entries,
                            std::uint32_t& data_size) {
-  std::uint32_t count = 0;
-  std::uint32_t capacity = 0;
-  std::uint32_t reserved = 0;
-  if (!in.be32(count) || !in.be32(capacity) || !in.be32(data_size) || !in.be32(reserved))
+  std::span<const std::uint8_t> bytes;
+  if (!in.take(MAP_IMAGE_HEADER_SIZE, bytes))
     return std::string(what) + ": header past the end of the file";
-  const auto scount = static_cast<std::int32_t>(count);
-  const auto scapacity = static_cast<std::int32_t>(capacity);
-  if (scount < 0 || static_cast<std::int32_t>(data_size) < 0 || scount > std::max(scapacity, 0))
+  MapImageHeaderBytes header_bytes{};
+  std::copy(bytes.begin(), bytes.end(), header_bytes.begin());
+  const MapImageHeader header = map_image_header_parse(header_bytes);
+  if (!map_image_header_valid(header))
     return std::string(what) + ": damaged header";
-  if (scapacity <= 0)
+  const auto count = static_cast<std::uint32_t>(header.count);
+  data_size = static_cast<std::uint32_t>(header.data_size);
+  if (header.capacity <= 0)
     return {};
   if (count > (in.image.size() - in.at) / (1 + std::uint64_t{data_size}))
     return std::string(what) + ": entry count past the end of the file";

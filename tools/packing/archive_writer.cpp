@@ -4,13 +4,14 @@
 #include <fstream>
 #include <iterator>
 
+#include "foundation/archive.h"
 #include "foundation/string_map.h"
 
 namespace {
 
-constexpr std::size_t kImageHeader = 16;
-// The reader composes ".\" + path and accepts at most 259 characters.
-constexpr std::size_t kLongestPath = 259 - 2;
+// The reader composes ".\" + path and accepts at most ARC_MAX_NAME
+// characters.
+constexpr std::size_t kLongestPath = ARC_MAX_NAME - 2;
 
 void put_be32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   out.push_back(static_cast<std::uint8_t>(v >> 24));
@@ -20,10 +21,10 @@ void put_be32(std::vector<std::uint8_t>& out, std::uint32_t v) {
 }
 
 void put_image_header(std::vector<std::uint8_t>& out, std::size_t count, std::uint32_t data_size) {
-  put_be32(out, static_cast<std::uint32_t>(count));
-  put_be32(out, static_cast<std::uint32_t>(count));
-  put_be32(out, data_size);
-  put_be32(out, 0);
+  const auto entries = static_cast<std::int32_t>(count);
+  const MapImageHeaderBytes header = map_image_header_bytes(
+      {.count = entries, .capacity = entries, .data_size = static_cast<std::int32_t>(data_size)});
+  out.insert(out.end(), header.begin(), header.end());
 }
 
 void put_key(std::vector<std::uint8_t>& out, const std::string& key) {
@@ -164,9 +165,9 @@ std::string write_archive_file(const std::filesystem::path& archive, PackPlan& p
 
   // The index has a fixed size, so the data can be written first, straight
   // after the room kept for it.
-  std::uint64_t index_size = kImageHeader;
+  std::uint64_t index_size = MAP_IMAGE_HEADER_SIZE;
   for (const PackDirectory& dir : dirs) {
-    index_size += 1 + dir.key.size() + kImageHeader;
+    index_size += 1 + dir.key.size() + MAP_IMAGE_HEADER_SIZE;
     for (const PackMember& member : dir.members)
       index_size += 1 + member.name.size() + ARC_ENTRY_SIZE;
   }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <unistd.h>
 
+#include "foundation/progress_text.h"
+
 namespace {
 constexpr int kWidth = 30;
 constexpr std::size_t kLongestItem = 36;
@@ -18,12 +20,10 @@ ProgressBar::~ProgressBar() {
 void ProgressBar::update(std::size_t done, std::size_t total, const std::string& item) {
   if (!active_ || total == 0)
     return;
-  const int filled = static_cast<int>(done * kWidth / total);
-  std::string bar(static_cast<std::size_t>(filled), '#');
-  bar.resize(kWidth, '.');
+  const ProgressText bar = progress_text(done, total, kWidth);
   std::string shown = item.size() > kLongestItem ? "..." + item.substr(item.size() - kLongestItem + 3) : item;
-  std::fprintf(stderr, "\r%s [%s] %3zu%% %zu/%zu %-*s", verb_.c_str(), bar.c_str(), done * 100 / total, done,
-               total, static_cast<int>(kLongestItem), shown.c_str());
+  std::fprintf(stderr, "\r%s %s %zu/%zu %-*s", verb_.c_str(), bar.data(), done, total,
+               static_cast<int>(kLongestItem), shown.c_str());
   std::fflush(stderr);
   drawn_ = true;
 }

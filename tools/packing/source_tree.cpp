@@ -2,10 +2,11 @@
 
 #include <map>
 
+#include "os/ascii.h"
+
 std::string pack_key(std::string text) {
   for (char& c : text) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
+    c = os::ascii_upper(c);
   }
   return text;
 }

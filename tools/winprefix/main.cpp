@@ -11,12 +11,12 @@
 // Windows paths are given as Windows paths (C:\...). Exit status 0 on
 // success, 1 on failure with a message, 2 for a wrong command line.
 
-#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 
+#include "os/ascii.h"
 #include "os/drive.h"
 #include "os/error.h"
 #include "os/machine.h"
@@ -87,11 +87,11 @@ int info() {
 }
 
 int map_drive(std::string_view letter_text, const char* host_dir, std::string_view type) {
-  if (letter_text.empty() || !std::isalpha(static_cast<unsigned char>(letter_text[0])) ||
+  if (letter_text.empty() || !os::ascii_is_letter(letter_text[0]) ||
       (letter_text.size() > 1 && letter_text.substr(1) != ":")) {
     return usage();
   }
-  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter_text[0])));
+  const char letter = os::ascii_lower(letter_text[0]);
   if (letter == 'c' || letter == 'z') {
     std::fprintf(stderr, "winprefix: drives C: and Z: belong to the prefix itself\n");
     return 1;
@@ -118,7 +118,7 @@ int map_drive(std::string_view letter_text, const char* host_dir, std::string_vi
       return fail("cannot record the drive type");
     }
   }
-  std::printf("%c: -> %s%s%.*s\n", std::toupper(letter), target.c_str(), type.empty() ? "" : " as ",
+  std::printf("%c: -> %s%s%.*s\n", os::ascii_upper(letter), target.c_str(), type.empty() ? "" : " as ",
               static_cast<int>(type.size()), type.data());
   return 0;
 }
