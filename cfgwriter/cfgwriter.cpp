@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "os/ascii.h"
+#include "os/code_page.h"
 #include "os/file.h"
 #include "os/path.h"
 #include "os/path_join.h"
@@ -109,8 +110,9 @@ int main(int argc, char** argv) {
   if (!type) {
     return EXIT_STATUS;
   }
-  const std::optional<std::string> source = directory_with_backslash(argv[1]);
-  const std::optional<std::string> dest = directory_with_backslash(argv[2]);
+  // The directories are ANSI text inside the program, as paths are.
+  const std::optional<std::string> source = directory_with_backslash(os::ansi_from_host_text(argv[1]));
+  const std::optional<std::string> dest = directory_with_backslash(os::ansi_from_host_text(argv[2]));
   if (!source || !dest || dest->size() + CONFIG_NAME.size() >= DIR_BUFFER_SIZE) {
     return EXIT_STATUS;
   }

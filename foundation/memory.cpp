@@ -3,15 +3,18 @@
 #include "foundation/debug.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace {
 
 constexpr std::size_t HEAD_SIZE = 8; // size word and head magic
+// Ahead of the guarded block, out of the caller's sight, the allocator keeps
+// its own record of the block's size and that size's complement. The size
+// word inside the brackets is the caller's to damage; this record is what
+// tells whether it can be believed, without asking the heap how large its
+// blocks are (not every heap can say). Eight bytes keep the caller's memory
+// as aligned as the heap's.
+constexpr std::size_t RECORD_SIZE = 8;
 constexpr std::uint32_t MAX_BLOCK = UINT32_MAX;
 
 GuardCounters counters{};
@@ -38,11 +41,30 @@ unsigned char* block_of(void* user) {
   return static_cast<unsigned char*>(user) - HEAD_SIZE;
 }
 
+// The heap's block around a guarded block, and back.
+unsigned char* heap_block_of(unsigned char* block) {
+  return block - RECORD_SIZE;
+}
+unsigned char* guarded_in(void* heap_block) {
+  return static_cast<unsigned char*>(heap_block) + RECORD_SIZE;
+}
+
 void* seal(unsigned char* block, std::uint32_t size) {
+  write_word(heap_block_of(block), size);
+  write_word(heap_block_of(block) + 4, ~size);
   write_word(block, size);
   write_word(block + 4, GUARD_HEAD_MAGIC);
   write_word(block + size - 4, GUARD_TAIL_MAGIC);
   return block + HEAD_SIZE;
+}
+
+// The block's size as the allocator recorded it; 0 when the record itself
+// was overwritten (a write far enough before the caller's memory).
+std::uint32_t recorded_size(unsigned char* block) {
+  const std::uint32_t size = read_word(heap_block_of(block));
+  return read_word(heap_block_of(block) + 4) == static_cast<std::uint32_t>(~size) && size >= GUARD_OVERHEAD
+             ? size
+             : 0;
 }
 
 void count_new_block() {
@@ -59,35 +81,20 @@ void add_bytes(std::uint32_t size) {
   }
 }
 
-// Bytes the heap really holds for a block, where the standard heap can say.
-std::size_t heap_capacity(void* block) {
-#if defined(__GLIBC__)
-  if (heap.allocate == heap_allocate && heap.reallocate == heap_reallocate) {
-    return malloc_usable_size(block);
-  }
-#endif
-  (void)block;
-  return SIZE_MAX;
-}
-
-// A size word that cannot describe the heap block would send the footer
-// check and the free fill outside it; such a block counts as a stomped
-// header and its footer is left alone.
-bool size_word_fits(unsigned char* block, std::uint32_t size) {
-  return size >= GUARD_OVERHEAD && size <= heap_capacity(block);
-}
-
-// Reports damage to either bracket; true when the size word can be trusted.
-bool guard_check(unsigned char* block) {
-  const std::uint32_t size = read_word(block);
-  const bool size_ok = size_word_fits(block, size);
-  if (!size_ok || read_word(block + 4) != GUARD_HEAD_MAGIC) {
+// Reports damage to either bracket and returns the size the block really
+// has, or 0 when nothing tells it. A size word that disagrees with the
+// allocator's record counts as a stomped header; the footer is then checked
+// where the record says it is, or left alone when the record is gone too, so
+// a wild size word never sends the check or the free fill outside the block.
+std::uint32_t guard_check(unsigned char* block) {
+  const std::uint32_t size = recorded_size(block);
+  if (size == 0 || read_word(block) != size || read_word(block + 4) != GUARD_HEAD_MAGIC) {
     dbg_write("Memory header stomped.\n");
   }
-  if (size_ok && read_word(block + size - 4) != GUARD_TAIL_MAGIC) {
+  if (size != 0 && read_word(block + size - 4) != GUARD_TAIL_MAGIC) {
     dbg_write("Memory footer stomped.\n");
   }
-  return size_ok;
+  return size;
 }
 
 } // namespace
@@ -97,10 +104,11 @@ void* guard_malloc(std::size_t size) {
     return nullptr;
   }
   const auto total = static_cast<std::uint32_t>(size + GUARD_OVERHEAD);
-  auto* block = static_cast<unsigned char*>(heap.allocate(total));
-  if (block == nullptr) {
+  void* heap_block = heap.allocate(RECORD_SIZE + total);
+  if (heap_block == nullptr) {
     return nullptr;
   }
+  unsigned char* block = guarded_in(heap_block);
   std::memset(block, GUARD_FILL, total);
   count_new_block();
   add_bytes(total);
@@ -112,13 +120,12 @@ void guard_free(void* user) {
     return;
   }
   unsigned char* block = block_of(user);
-  const std::uint32_t size = read_word(block);
-  const bool size_ok = guard_check(block);
-  counters.bytes -= size;
-  if (size_ok) {
+  const std::uint32_t size = guard_check(block);
+  counters.bytes -= size != 0 ? size : read_word(block);
+  if (size != 0) {
     std::memset(block, GUARD_FILL, size);
   }
-  heap.release(block);
+  heap.release(heap_block_of(block));
   --counters.blocks;
 }
 
@@ -131,21 +138,22 @@ void* guard_realloc(void* user, std::size_t size) {
   if (size > MAX_BLOCK - GUARD_OVERHEAD) {
     return nullptr;
   }
-  unsigned char* block = nullptr;
+  unsigned char* heap_block = nullptr;
   std::uint32_t old_size = 0;
   if (user != nullptr) {
-    block = block_of(user);
-    old_size = read_word(block);
+    unsigned char* block = block_of(user);
+    heap_block = heap_block_of(block);
+    const std::uint32_t recorded = guard_check(block);
+    old_size = recorded != 0 ? recorded : read_word(block);
     counters.bytes -= old_size;
-    guard_check(block);
   }
   if (size == 0) {
-    heap.release(block);
+    heap.release(heap_block);
     --counters.blocks;
     return nullptr;
   }
   const auto new_size = static_cast<std::uint32_t>(size + GUARD_OVERHEAD);
-  auto* resized = static_cast<unsigned char*>(heap.reallocate(block, new_size));
+  void* resized = heap.reallocate(heap_block, RECORD_SIZE + new_size);
   if (resized == nullptr) {
     if (user != nullptr) {
       counters.bytes += old_size;
@@ -158,7 +166,7 @@ void* guard_realloc(void* user, std::size_t size) {
     count_new_block();
   }
   add_bytes(new_size);
-  return seal(resized, new_size);
+  return seal(guarded_in(resized), new_size);
 }
 
 void guard_set_heap(MemAllocateFn allocate, MemReallocateFn reallocate, MemReleaseFn free) {

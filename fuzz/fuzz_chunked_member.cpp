@@ -52,13 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (arc_open(path.c_str(), nullptr, nullptr) != 0)
     std::abort();
 
-  std::vector<std::uint8_t> whole(member_size);
+  // Kept from run to run: fresh pages for up to 200 KB twice a run cost
+  // more than the reads.
+  static std::vector<std::uint8_t> whole;
+  static std::vector<std::uint8_t> streamed;
+  whole.assign(member_size, 0);
+  streamed.assign(member_size, 0);
   const bool whole_ok = arc_read_whole("m", whole.data()) == 0;
 
   ArchiveFile* f = afile_open("m", "rb");
   if (f == nullptr)
     std::abort();
-  std::vector<std::uint8_t> streamed(member_size);
   const std::size_t got = afile_read(streamed.data(), 1, streamed.size(), f);
   if (got > member_size || (whole_ok && (got != member_size || streamed != whole)))
     std::abort();

@@ -1,7 +1,8 @@
 // Builds the installer's argument list from arbitrary command lines and
 // reads the unattended options out of it, checking what both promise: no
 // word is empty or holds white space, joining the words and splitting again
-// gives them back, and the options account only for words of the list.
+// gives them back (in ANSI), and the options account only for words of the
+// list.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 #include "grinstall/arg_list.h"
 #include "grinstall/unattended_options.h"
+#include "os/code_page.h"
 
 namespace {
 
@@ -31,7 +33,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     argv.push_back(args[i].c_str());
   }
-  if (arg_list_build(args[0], command_line_from_argv(static_cast<int>(argv.size()), argv.data())) != args) {
+  // The words as a POSIX start-up hands them over are the host's text; the
+  // list built from them holds each word in ANSI.
+  std::vector<std::string> ansi_args;
+  for (const std::string& arg : args) {
+    ansi_args.push_back(ansi_args.empty() ? arg : os::ansi_from_host_text(arg));
+  }
+  if (arg_list_build(args[0], command_line_from_argv(static_cast<int>(argv.size()), argv.data())) !=
+      ansi_args) {
     std::abort();
   }
 

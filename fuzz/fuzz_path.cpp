@@ -9,28 +9,16 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/support_temp_machine.h"
 #include "os/machine.h"
 #include "os/path.h"
 
 namespace {
 
 std::string g_drive_c;
-std::string g_prefix;
-
-void remove_prefix() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_prefix, ec);
-}
 
 bool start_prefix() {
-  char dir[] = "/tmp/fuzz-path-XXXXXX";
-  if (mkdtemp(dir) == nullptr)
-    return false;
-  g_prefix = dir;
-  std::atexit(remove_prefix);
-  setenv("WINEPREFIX", dir, 1);
-  if (os::machine_start() != 0)
-    return false;
+  fuzz_support::machine_root();
   const std::optional<std::string> root = os::path_to_host("C:\\");
   if (!root)
     return false;

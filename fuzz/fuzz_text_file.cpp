@@ -10,26 +10,14 @@
 #include <string>
 #include <string_view>
 
+#include "fuzz/support_temp_machine.h"
 #include "os/file.h"
 #include "os/machine.h"
 
 namespace {
 
-std::string g_prefix;
-
-void remove_prefix() {
-  std::error_code ec;
-  std::filesystem::remove_all(g_prefix, ec);
-}
-
 bool start_prefix() {
-  char dir[] = "/tmp/fuzz-text-XXXXXX";
-  if (mkdtemp(dir) == nullptr)
-    return false;
-  g_prefix = dir;
-  std::atexit(remove_prefix);
-  setenv("WINEPREFIX", dir, 1);
-  return os::machine_start() == 0;
+  return fuzz_support::machine_root() != nullptr;
 }
 
 std::string expected_text(std::string_view disk) {

@@ -1,7 +1,9 @@
 // A private Wine prefix for the harnesses that go through os/ files: made in
 // a temporary directory on first use and removed when the process exits.
 // Inputs are written to C:\ with the host's file functions and read back
-// through os/.
+// through os/. The directory is in memory (/dev/shm) where the host has
+// such a file system: the code under test reads and writes files, and a
+// disk-backed directory made every run several times slower.
 #pragma once
 
 #include "os/machine.h"
@@ -20,7 +22,13 @@ inline const char* machine_root() {
   // Plain storage, so that the clean-up at exit never sees a destroyed string.
   static char root[4096] = "";
   if (root[0] == '\0') {
-    std::string pattern = (std::filesystem::temp_directory_path() / "fuzz-machine-XXXXXX").string();
+    std::error_code ec;
+    const std::filesystem::path shm = "/dev/shm";
+    const std::filesystem::path base =
+        std::filesystem::is_directory(shm, ec) && access(shm.c_str(), W_OK | X_OK) == 0
+            ? shm
+            : std::filesystem::temp_directory_path();
+    std::string pattern = (base / "fuzz-machine-XXXXXX").string();
     if (pattern.size() >= sizeof root || mkdtemp(pattern.data()) == nullptr)
       std::abort();
     std::snprintf(root, sizeof root, "%s", pattern.c_str());

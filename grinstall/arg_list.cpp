@@ -1,5 +1,7 @@
 #include "grinstall/arg_list.h"
 
+#include "os/code_page.h"
+
 namespace {
 
 constexpr bool is_white_space(char c) {
@@ -35,7 +37,7 @@ std::string command_line_from_argv(int argc, const char* const* argv) {
     if (i > 1) {
       line += ' ';
     }
-    line += argv[i] ? argv[i] : "";
+    line += os::ansi_from_host_text(argv[i] ? argv[i] : "");
   }
   return line;
 }

@@ -15,5 +15,6 @@ std::vector<std::string> arg_list_build(std::string_view program, std::string_vi
 
 // The command line a Windows program would have been given for the words a
 // POSIX start-up has already split: argv[1] to argv[argc - 1] joined by
-// single blanks, as the C runtime's spawn functions build it.
+// single blanks, as the C runtime's spawn functions build it, converted from
+// the host's text to ANSI as the program's every string is.
 std::string command_line_from_argv(int argc, const char* const* argv);

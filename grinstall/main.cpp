@@ -8,7 +8,6 @@
 // with 0 as Windows programs of its kind do), 1 refused or failed,
 // 2 cancelled.
 
-#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -17,6 +16,7 @@
 #include "grinstall/unattended.h"
 #include "grinstall/unattended_options.h"
 #include "installer/main.h"
+#include "os/console.h"
 #include "os/error.h"
 #include "os/machine.h"
 #include "os/message_box.h"
@@ -50,17 +50,9 @@ bool os_version_check() {
 }
 
 // A crash ends the program, but not before the console is left tidy; the
-// signal then takes its usual course (core dump, status).
-extern "C" void fatal_signal_handler(int signal_number) {
+// crash then takes its usual course (core dump, status).
+void on_fatal() {
   unattended_emergency_stop();
-  std::signal(signal_number, SIG_DFL);
-  std::raise(signal_number);
-}
-
-void install_fatal_signal_handler() {
-  for (const int signal_number : {SIGABRT, SIGILL, SIGSEGV}) {
-    std::signal(signal_number, fatal_signal_handler);
-  }
 }
 
 } // namespace
@@ -90,7 +82,7 @@ int main(int argc, char** argv) {
     os::mutex_close(startup_mutex);
     return refused;
   }
-  install_fatal_signal_handler();
+  os::fatal_handler_set(on_fatal);
 
   if (options.help) {
     std::fputs(unattended_help_text(), stdout);

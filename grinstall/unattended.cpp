@@ -1,8 +1,6 @@
 #include "grinstall/unattended.h"
 
-#include <unistd.h>
-
-#include <csignal>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string_view>
@@ -17,6 +15,8 @@
 #include "installer/state.h"
 #include "installer/text_format.h"
 #include "os/ascii.h"
+#include "os/code_page.h"
+#include "os/console.h"
 
 namespace {
 
@@ -25,8 +25,10 @@ constexpr int BAR_WIDTH = 40;
 // many per cent, so that a log of the run stays short.
 constexpr int LINE_STEP_PERCENT = 10;
 
-volatile std::sig_atomic_t cancel_requested = 0;
-volatile std::sig_atomic_t progress_line_open = 0;
+// Written from the console handler and the fatal handler: lock-free atomics.
+std::atomic<bool> cancel_requested{false};
+std::atomic<bool> progress_line_open{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 struct Run {
   const UnattendedOptions* options = nullptr;
@@ -47,20 +49,20 @@ Run run;
 void end_progress_line() {
   if (progress_line_open) {
     std::fputc('\n', stderr);
-    progress_line_open = 0;
+    progress_line_open = false;
   }
 }
 
 void show_message(const BoxPlace&, const char* text) {
   end_progress_line();
   const std::string_view shown(text);
-  std::fprintf(stderr, "%s%s", text, shown.ends_with('\n') ? "" : "\n");
+  std::fprintf(stderr, "%s%s", os::host_text_from_ansi(text).c_str(), shown.ends_with('\n') ? "" : "\n");
 }
 
 // Only an interrupt presses Escape, and an interrupt means yes.
 bool ask_yes_no(const BoxPlace&, const char* question) {
   end_progress_line();
-  const bool yes = cancel_requested != 0;
+  const bool yes = cancel_requested;
   std::fprintf(stderr, "%s %s\n", question, yes ? "Yes: interrupted." : "No.");
   return yes;
 }
@@ -69,7 +71,7 @@ void draw_progress(int percent) {
   if (run.terminal) {
     const ProgressText bar = progress_text(static_cast<std::uint64_t>(percent), 100, BAR_WIDTH);
     std::fprintf(stderr, "\rInstalling %s", bar.data());
-    progress_line_open = 1;
+    progress_line_open = true;
     return;
   }
   if (run.shown_percent < 0 || percent / LINE_STEP_PERCENT != run.shown_percent / LINE_STEP_PERCENT) {
@@ -133,7 +135,7 @@ constexpr FrontEnd UNATTENDED_FRONT_END{
 // --- The stages ----------------------------------------------------------
 
 void set_title(const char* program_name) {
-  if (program_name == nullptr || run.title_mutex.fd >= 0 || run.second_instance) {
+  if (program_name == nullptr || run.title_mutex.handle != os::NO_HANDLE || run.second_instance) {
     return;
   }
   run.second_instance =
@@ -180,7 +182,8 @@ void list_types() {
   std::fprintf(stderr, "The install types are:\n");
   for (int i = 0; i < install_type_count; ++i) {
     const InstallType& type = install_types[static_cast<std::size_t>(i)];
-    std::fprintf(stderr, "  %-10s %s\n", type.key, type.full_name);
+    std::fprintf(stderr, "  %-10s %s\n", os::host_text_from_ansi(type.key).c_str(),
+                 os::host_text_from_ansi(type.full_name).c_str());
   }
 }
 
@@ -195,7 +198,8 @@ int choose() {
   const UnattendedOptions& options = *run.options;
   const int type = type_index(options.type_key);
   if (type < 0) {
-    std::fprintf(stderr, "There is no install type \"%s\".\n", options.type_key.c_str());
+    std::fprintf(stderr, "There is no install type \"%s\".\n",
+                 os::host_text_from_ansi(options.type_key).c_str());
     list_types();
     return SCREEN_QUIT;
   }
@@ -216,7 +220,8 @@ int choose() {
 // The installing screen, without its picture.
 int install() {
   const InstallType& type = install_type_current();
-  std::fprintf(stderr, "Installing %s into %s\n", type.full_name, installer.dest_dir.c_str());
+  std::fprintf(stderr, "Installing %s into %s\n", os::host_text_from_ansi(type.full_name).c_str(),
+               os::host_text_from_ansi(installer.dest_dir).c_str());
   const InstallingResult result = installing_run();
   if (result.outcome == InstallingOutcome::cancelled) {
     run.cancelled = true;
@@ -236,7 +241,7 @@ int finish() {
     std::string text(message);
     convert_line_breaks(text.data());
     text.resize(std::char_traits<char>::length(text.c_str()));
-    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fprintf(stderr, "%s\n", os::host_text_from_ansi(text.c_str()).c_str());
   }
   return SCREEN_GO_ON;
 }
@@ -254,27 +259,17 @@ constexpr InstallerStages UNATTENDED_STAGES{
     .display_stop = display_stop,
 };
 
-extern "C" void on_interrupt(int) {
+// Both control events mean the user wants the installation to stop.
+bool on_console_event(os::ConsoleEvent) {
   unattended_request_cancel();
+  return true;
 }
 
-// The interrupt handlers for the run's length.
+// The console handler for the run's length.
 struct InterruptHandlers {
-  struct sigaction old_int {};
-  struct sigaction old_term {};
-  InterruptHandlers() {
-    struct sigaction action {};
-    action.sa_handler = on_interrupt;
-    sigemptyset(&action.sa_mask);
-    // Calls in progress go on: the copy looks at the request between blocks.
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, &old_int);
-    sigaction(SIGTERM, &action, &old_term);
-  }
-  ~InterruptHandlers() {
-    sigaction(SIGINT, &old_int, nullptr);
-    sigaction(SIGTERM, &old_term, nullptr);
-  }
+  os::ConsoleHandler previous = os::console_handler_set(on_console_event);
+  InterruptHandlers() = default;
+  ~InterruptHandlers() { os::console_handler_set(previous); }
   InterruptHandlers(const InterruptHandlers&) = delete;
   InterruptHandlers& operator=(const InterruptHandlers&) = delete;
 };
@@ -286,8 +281,8 @@ UnattendedStatus unattended_run(const UnattendedOptions& options, const std::vec
   run = Run{};
   run.options = &options;
   run.startup_mutex = &startup_mutex;
-  run.terminal = isatty(STDERR_FILENO) != 0;
-  cancel_requested = 0;
+  run.terminal = os::console_is_terminal(os::ConsoleStream::error);
+  cancel_requested = false;
   front_end_reset_failures();
 
   std::vector<const char*> argv;
@@ -317,21 +312,21 @@ UnattendedStatus unattended_run(const UnattendedOptions& options, const std::vec
   // Every message shown, also those of the End programs after the window
   // system has gone, reported something that went wrong.
   if (front_end_failures() > 0) {
-    std::fprintf(stderr, "Installed into %s, with the errors above.\n", installer.dest_dir.c_str());
+    std::fprintf(stderr, "Installed into %s, with the errors above.\n",
+                 os::host_text_from_ansi(installer.dest_dir).c_str());
     return UNATTENDED_FAILED;
   }
-  std::fprintf(stderr, "Installed into %s.\n", installer.dest_dir.c_str());
+  std::fprintf(stderr, "Installed into %s.\n", os::host_text_from_ansi(installer.dest_dir).c_str());
   return UNATTENDED_COMPLETED;
 }
 
 void unattended_request_cancel() {
-  cancel_requested = 1;
+  cancel_requested = true;
 }
 
 void unattended_emergency_stop() {
   if (progress_line_open) {
-    const char line_end = '\n';
-    [[maybe_unused]] const ssize_t written = write(STDERR_FILENO, &line_end, 1);
-    progress_line_open = 0;
+    os::console_write_raw(os::ConsoleStream::error, "\n");
+    progress_line_open = false;
   }
 }

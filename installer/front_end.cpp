@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "os/code_page.h"
 #include "os/message_box.h"
 
 namespace {
@@ -15,7 +16,8 @@ int failures = 0;
 
 void console_show_message(const BoxPlace&, const char* text) {
   const std::string_view shown(text);
-  std::fprintf(stderr, "%s%s", text, shown.ends_with('\n') ? "" : "\n");
+  // The program's ANSI text, on the terminal in the host's text.
+  std::fprintf(stderr, "%s%s", os::host_text_from_ansi(shown).c_str(), shown.ends_with('\n') ? "" : "\n");
 }
 
 bool console_ask_yes_no(const BoxPlace&, const char* question) {

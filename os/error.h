@@ -54,7 +54,7 @@ const std::string& last_error_text();
 void set_last_error(Error error, Errno crt, std::string_view text = {});
 void clear_last_error();
 
-// Maps a host errno to the Windows pair; `what` names the object for the text.
-void set_last_error_from_host(int host_errno, std::string_view what);
+// The system's own wording for an error (FormatMessage).
+std::string_view error_text(Error error);
 
 } // namespace os

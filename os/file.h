@@ -67,9 +67,29 @@ int file_copy(std::string_view from, std::string_view to, bool fail_if_exists);
 
 enum class PathKind { missing, file, directory };
 PathKind path_kind(std::string_view win_path);
-inline bool path_exists(std::string_view win_path) { return path_kind(win_path) != PathKind::missing; }
+inline bool path_exists(std::string_view win_path) {
+  return path_kind(win_path) != PathKind::missing;
+}
 
 // Size in bytes of an existing file, or -1.
 std::int64_t file_size(std::string_view win_path);
+
+// What GetFileAttributesEx tells of an existing file or directory (links
+// followed). Times are FILETIMEs, 100 ns units since 1601; a moment before
+// 1970 reads as 0.
+struct FileInfo {
+  bool directory = false;
+  bool read_only = false;
+  std::uint64_t size = 0; // 0 for a directory
+  std::uint64_t creation_time = 0;
+  std::uint64_t access_time = 0;
+  std::uint64_t write_time = 0;
+};
+// False (with the last error) when nothing is there or the path cannot be
+// mapped.
+bool file_info_get(std::string_view win_path, FileInfo& out);
+
+// FILETIME of 1970-01-01 00:00 UTC.
+inline constexpr std::uint64_t FILETIME_UNIX_EPOCH = 116444736000000000ull;
 
 } // namespace os

@@ -15,6 +15,7 @@
 #include <string>
 #include <utility>
 
+#include "os/code_page.h"
 #include "os/error.h"
 #include "os/message_box_presenter.h"
 
@@ -131,11 +132,16 @@ int message_box(std::string_view text, std::string_view caption, std::uint32_t s
   State& s = state();
   refresh_scripted(s);
 
+  // The box's ANSI text is shown on the terminal in the host's text.
+  std::string shown;
   if (!caption.empty()) {
-    std::fprintf(stderr, "%.*s: ", static_cast<int>(caption.size()), caption.data());
+    shown = host_text_from_ansi(caption) + ": ";
   }
-  const bool ends_line = !text.empty() && text.back() == '\n';
-  std::fprintf(stderr, "%.*s%s", static_cast<int>(text.size()), text.data(), ends_line ? "" : "\n");
+  shown += host_text_from_ansi(text);
+  if (text.empty() || text.back() != '\n') {
+    shown += '\n';
+  }
+  std::fwrite(shown.data(), 1, shown.size(), stderr);
 
   const int given = next_given(s);
   if (given > 0 && box_has(box, given)) {
@@ -144,7 +150,7 @@ int message_box(std::string_view text, std::string_view caption, std::uint32_t s
   if (given > 0) {
     std::fprintf(stderr, "message box: the given answer does not fit this box; it takes its default\n");
   } else if (given < 0 && s.presenter) {
-    return s.presenter(text, caption, style);
+    return s.presenter(host_text_from_ansi(text), host_text_from_ansi(caption), style);
   }
   return default_answer(box, style);
 }

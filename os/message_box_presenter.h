@@ -9,7 +9,8 @@
 namespace os {
 
 // Shows the box and returns the button the user chose (ANSWER_*), or 0 when
-// the box could not be shown.
+// the box could not be shown. Text and caption come in the host's text
+// (UTF-8), converted from the program's ANSI text.
 using MessageBoxPresenter = int (*)(std::string_view text, std::string_view caption, std::uint32_t style);
 
 // nullptr returns to the headless behaviour.

@@ -4,10 +4,12 @@
 
 #include <string_view>
 
+#include "os/handle.h"
+
 namespace os {
 
 struct Mutex {
-  int fd = -1;
+  Handle handle = NO_HANDLE;   // NO_HANDLE when closed
   bool already_exists = false; // GetLastError() == ERROR_ALREADY_EXISTS after CreateMutex
 };
 

@@ -3,7 +3,9 @@
 // itself a Windows path, and mapped to a host path through the prefix's
 // dosdevices/<letter>: links. Existing names are matched without regard to
 // ASCII case (exact name first, then a case-folding scan of the directory);
-// names that do not exist yet keep the case they were given. ".." never
+// names that do not exist yet keep the case they were given. Windows paths
+// are ANSI text (os/code_page.h); host paths are the host's UTF-8, and each
+// name is converted on the way. ".." never
 // climbs above a drive root. Both separators are accepted; forward slashes
 // are treated as backslashes.
 #pragma once

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "os/handle.h"
+
 namespace os {
 
 // Splits a command line as the Microsoft C runtime does for main(): blanks
@@ -21,7 +23,7 @@ std::vector<std::string> command_line_split(std::string_view command_line);
 std::string command_line_quote(std::string_view argument);
 
 struct Process {
-  int pid = -1;
+  Handle handle = NO_HANDLE;
   bool running = false;
   std::uint32_t exit_code = 0;
 };

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "os/code_page.h"
 #include "os/registry_file.h"
 #include "os/registry_hive.h"
 
@@ -163,10 +164,11 @@ void insert_value(RegHive& state, std::size_t node, const RegValue& value) {
 
 } // namespace
 
-Error reg_open_key(const RegKey& parent, std::string_view subkey, RegKey& out) {
+Error reg_open_key(const RegKey& parent, std::string_view ansi_subkey, RegKey& out) {
   RegHive* state = reg_hive_load(parent.hive);
   if (state == nullptr)
     return last_error();
+  const std::string subkey = utf8_from_ansi(ansi_subkey);
   std::vector<std::string_view> parts = full_path(parent, subkey);
   if (!find_key(*state, parts))
     return missing_key(parent.hive, spelled_path(*state, parts));
@@ -174,10 +176,11 @@ Error reg_open_key(const RegKey& parent, std::string_view subkey, RegKey& out) {
   return succeed();
 }
 
-Error reg_create_key(const RegKey& parent, std::string_view subkey, RegKey& out, bool& created) {
+Error reg_create_key(const RegKey& parent, std::string_view ansi_subkey, RegKey& out, bool& created) {
   RegHive* state = reg_hive_load(parent.hive);
   if (state == nullptr)
     return last_error();
+  const std::string subkey = utf8_from_ansi(ansi_subkey);
   std::vector<std::string_view> parts = full_path(parent, subkey);
   if (find_key(*state, parts)) {
     out = RegKey{parent.hive, spelled_path(*state, parts)};
@@ -203,7 +206,8 @@ Error reg_create_key(const RegKey& parent, std::string_view subkey, RegKey& out,
   return Error::none;
 }
 
-Error reg_query_string(const RegKey& key, std::string_view name, std::string& out) {
+Error reg_query_string(const RegKey& key, std::string_view ansi_name, std::string& out) {
+  const std::string name = utf8_from_ansi(ansi_name);
   RegHive* state = reg_hive_load(key.hive);
   if (state == nullptr)
     return last_error();
@@ -212,18 +216,18 @@ Error reg_query_string(const RegKey& key, std::string_view name, std::string& ou
     return missing_key(key.hive, key.path);
   std::vector<ValueAt> found = find_values(*state, *node, name);
   if (found.empty())
-    return fail(Error::file_not_found, "The registry key " + key_text(key.hive, key.path) +
-                                           " has no value \"" + std::string(name) + "\".");
+    return fail(Error::file_not_found,
+                "The registry key " + key_text(key.hive, key.path) + " has no value \"" + name + "\".");
   const RegValue& value = state->file.blocks[found.back().block].lines[found.back().line].value;
   if (value.type != REG_TYPE_SZ && value.type != REG_TYPE_EXPAND_SZ)
-    return fail(Error::invalid_parameter, "The registry value \"" + std::string(name) + "\" of " +
+    return fail(Error::invalid_parameter, "The registry value \"" + name + "\" of " +
                                               key_text(key.hive, key.path) + " is not a string.");
   out = regfile_value_text(value);
   return succeed();
 }
 
-Error reg_set_string(const RegKey& key, std::string_view name, std::string_view value) {
-  std::string owned_name(name);
+Error reg_set_string(const RegKey& key, std::string_view ansi_name, std::string_view value) {
+  std::string owned_name = utf8_from_ansi(ansi_name);
   std::string owned_value(value);
   return reg_hive_change(key.hive, [&](RegHive& state) {
     std::optional<std::size_t> node = find_key(state, full_path(key, {}));
@@ -245,8 +249,8 @@ Error reg_set_string(const RegKey& key, std::string_view name, std::string_view 
   });
 }
 
-Error reg_delete_value(const RegKey& key, std::string_view name) {
-  std::string owned_name(name);
+Error reg_delete_value(const RegKey& key, std::string_view ansi_name) {
+  std::string owned_name = utf8_from_ansi(ansi_name);
   return reg_hive_change(key.hive, [&](RegHive& state) {
     std::optional<std::size_t> node = find_key(state, full_path(key, {}));
     if (!node)
@@ -273,7 +277,7 @@ Error reg_enum_key(const RegKey& key, std::uint32_t index, std::string& name) {
   const std::vector<std::size_t>& children = state->nodes[*node].children;
   if (index >= children.size())
     return fail(Error::no_more_items, {});
-  name = state->nodes[children[index]].name;
+  name = ansi_from_utf8(state->nodes[children[index]].name);
   return succeed();
 }
 
@@ -297,7 +301,7 @@ Error reg_enum_value(const RegKey& key, std::uint32_t index, std::string& name) 
     }
   if (index >= names.size())
     return fail(Error::no_more_items, {});
-  name = std::string(names[index]);
+  name = ansi_from_utf8(names[index]);
   return succeed();
 }
 

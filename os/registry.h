@@ -1,7 +1,8 @@
 // The registry of the prefix, in Wine's own files: HKEY_LOCAL_MACHINE in
 // system.reg, HKEY_CURRENT_USER in user.reg ("WINE REGISTRY Version 2").
 //
-// Every call returns a Win32 error number (0 = success) as the Reg* calls
+// Names and string values are ANSI text (os/code_page.h), as the Reg*A calls
+// take them. Every call returns a Win32 error number (0 = success) as the Reg* calls
 // do. Key and value names are matched without regard to ASCII case and keep
 // the case they were created with. A change (a created key, a set value) is
 // written back at once and atomically (temporary file, flush, rename); every
@@ -23,13 +24,15 @@ namespace os {
 enum class Hive { local_machine, current_user };
 
 // An open key: its hive and its path below the hive root ("" is the root),
-// spelled as stored.
+// spelled as stored (in UTF-8, as the registry files' names are held).
 struct RegKey {
   Hive hive = Hive::local_machine;
   std::string path;
 };
 
-inline RegKey reg_root(Hive hive) { return RegKey{hive, {}}; }
+inline RegKey reg_root(Hive hive) {
+  return RegKey{hive, {}};
+}
 
 // RegOpenKeyEx: Error::file_not_found when the key does not exist.
 Error reg_open_key(const RegKey& parent, std::string_view subkey, RegKey& out);

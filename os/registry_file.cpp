@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 
+#include "os/code_page.h"
 #include "os/registry_string.h"
 
 namespace os {
@@ -158,7 +159,7 @@ std::string parse_value(std::string_view s, RegValue& value, std::u16string& scr
       return "unterminated value name";
     s.remove_prefix(pos);
   }
-  value.name = reg_text_from_utf16(name);
+  value.name = utf8_from_utf16(name);
   s = skip_blanks(s);
   if (!take_prefix(s, "="))
     return "'=' missing after the value name";
@@ -170,7 +171,7 @@ std::string parse_key_path(std::string_view s, std::string& path, std::u16string
   if (!reg_unescape(s, pos, ']', units))
     return "unterminated key path";
   path.clear();
-  const std::string text = reg_text_from_utf16(units);
+  const std::string text = utf8_from_utf16(units);
   for (std::string_view part : regfile_split_path(text)) {
     if (!path.empty())
       path += '\\';
@@ -281,7 +282,7 @@ std::string regfile_format_value(const RegValue& value) {
   if (value.name.empty())
     out = "@=";
   else
-    out = "\"" + reg_escape(reg_utf16_from_text(value.name), "\"") + "\"=";
+    out = "\"" + reg_escape(utf16_from_utf8(value.name), "\"") + "\"=";
 
   const std::vector<std::uint8_t>& data = value.data;
   bool string_type =
@@ -327,7 +328,7 @@ std::string regfile_format_value(const RegValue& value) {
 
 std::string regfile_format_key(std::string_view path, std::int64_t unix_seconds) {
   std::string out =
-      "[" + reg_escape(reg_utf16_from_text(path), "[]") + "] " + std::to_string(unix_seconds) + "\n";
+      "[" + reg_escape(utf16_from_utf8(path), "[]") + "] " + std::to_string(unix_seconds) + "\n";
   auto filetime = static_cast<std::uint64_t>(unix_seconds + FILETIME_EPOCH_OFFSET) * 10000000u;
   out += "#time=";
   append_hex(out, static_cast<std::uint32_t>(filetime >> 32), "%x");
@@ -348,7 +349,7 @@ RegValue regfile_string_value(std::string_view name, std::string_view text, std:
   RegValue value;
   value.name = std::string(name);
   value.type = type;
-  value.data = utf16le_with_nul(reg_utf16_from_text(text));
+  value.data = utf16le_with_nul(utf16_from_ansi(text));
   return value;
 }
 
@@ -360,7 +361,7 @@ std::string regfile_value_text(const RegValue& value) {
   std::size_t nul = units.find(u'\0');
   if (nul != std::u16string::npos)
     units.resize(nul);
-  return reg_text_from_utf16(units);
+  return ansi_from_utf16(units);
 }
 
 std::vector<std::string_view> regfile_split_path(std::string_view path) {

@@ -91,9 +91,14 @@ std::string regfile_format_key(std::string_view path, std::int64_t unix_seconds)
 // ("\\Machine" or "\\User\\S-1-5-21-0-0-0-1000" as written in the file).
 std::string regfile_format_header(std::string_view relative_to);
 
-// A REG_SZ value holding text (see registry_string.h for its encoding).
+// Key paths and value names are held as UTF-8, so that every name a file
+// holds stays distinct and is written back as it was; value text is the
+// programs' ANSI text (os/code_page.h), as RegSetValueExA and
+// RegQueryValueExA take and give it.
+
+// A REG_SZ value holding ANSI text.
 RegValue regfile_string_value(std::string_view name, std::string_view text, std::uint32_t type = REG_TYPE_SZ);
-// The text of a string value, without its terminating NUL.
+// The ANSI text of a string value, without its terminating NUL.
 std::string regfile_value_text(const RegValue& value);
 
 // Splits a key path at its backslashes, dropping empty components.

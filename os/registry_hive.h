@@ -13,8 +13,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include <sys/types.h>
-
 #include "os/error.h"
 #include "os/registry.h"
 #include "os/registry_file.h"
@@ -25,9 +23,9 @@ namespace os {
 // changes the inode, one that rewrites it in place changes size or mtime.
 struct RegFileStamp {
   bool exists = false;
-  dev_t device = 0;
-  ino_t inode = 0;
-  off_t size = 0;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  std::int64_t size = 0;
   std::int64_t mtime_ns = 0;
   bool operator==(const RegFileStamp&) const = default;
 };

@@ -1,7 +1,5 @@
 #include "os/shell_link.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <array>
 #include <cstdlib>
@@ -9,6 +7,7 @@
 
 #include "os/ascii.h"
 #include "os/clock.h"
+#include "os/code_page.h"
 #include "os/drive.h"
 #include "os/error.h"
 #include "os/file.h"
@@ -42,37 +41,6 @@ constexpr std::uint32_t LINK_INFO_NETWORK = 0x2;
 constexpr std::uint32_t VOLUME_ID_HEADER_SIZE = 0x10;
 constexpr std::uint32_t EXTRA_BLOCK_MIN_SIZE = 8;
 
-// 100 ns intervals between 1601-01-01 and 1970-01-01.
-constexpr std::uint64_t FILETIME_UNIX_EPOCH = 116444736000000000ull;
-
-// Windows-1252 0x80..0x9F; the five unassigned bytes map to the C1 control
-// of the same number, as MultiByteToWideChar maps them.
-constexpr std::array<char16_t, 32> CP1252_HIGH = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-std::u16string ansi_to_utf16(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    out.push_back(byte >= 0x80 && byte < 0xA0 ? CP1252_HIGH[byte - 0x80] : static_cast<char16_t>(byte));
-  }
-  return out;
-}
-
-char utf16_to_ansi(char16_t unit) {
-  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
-    return static_cast<char>(unit);
-  }
-  for (std::size_t i = 0; i < CP1252_HIGH.size(); ++i) {
-    if (CP1252_HIGH[i] == unit) {
-      return static_cast<char>(0x80 + i);
-    }
-  }
-  return '?';
-}
 
 // ---------------------------------------------------------------- writing
 
@@ -121,39 +89,25 @@ struct HostEntry {
   std::int64_t write_unix_ms = 0;
 };
 
-std::uint64_t to_filetime(const timespec& t) {
-  if (t.tv_sec < 0) {
-    return 0;
-  }
-  return FILETIME_UNIX_EPOCH + static_cast<std::uint64_t>(t.tv_sec) * 10000000ull +
-         static_cast<std::uint64_t>(t.tv_nsec) / 100u;
-}
-
 HostEntry host_entry(const std::string& win_path) {
   HostEntry entry;
-  const std::optional<std::string> host = path_to_host(win_path);
-  struct stat st {};
-  if (!host || stat(host->c_str(), &st) != 0) {
+  FileInfo info;
+  if (!file_info_get(win_path, info)) {
     return entry;
   }
   entry.exists = true;
-  entry.directory = S_ISDIR(st.st_mode);
+  entry.directory = info.directory;
   entry.data.attributes = entry.directory ? LINK_ATTR_DIRECTORY : LINK_ATTR_ARCHIVE;
-  if ((st.st_mode & S_IWUSR) == 0) {
+  if (info.read_only) {
     entry.data.attributes |= LINK_ATTR_READONLY;
   }
-  entry.data.size = entry.directory ? 0 : static_cast<std::uint32_t>(st.st_size);
-  // The host keeps no creation time that every file system offers; the
-  // earlier of status change and modification is the closest stand-in.
-  const timespec& created =
-      (st.st_ctim.tv_sec < st.st_mtim.tv_sec ||
-       (st.st_ctim.tv_sec == st.st_mtim.tv_sec && st.st_ctim.tv_nsec < st.st_mtim.tv_nsec))
-          ? st.st_ctim
-          : st.st_mtim;
-  entry.data.creation_time = to_filetime(created);
-  entry.data.access_time = to_filetime(st.st_atim);
-  entry.data.write_time = to_filetime(st.st_mtim);
-  entry.write_unix_ms = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+  entry.data.size = static_cast<std::uint32_t>(info.size);
+  entry.data.creation_time = info.creation_time;
+  entry.data.access_time = info.access_time;
+  entry.data.write_time = info.write_time;
+  entry.write_unix_ms = info.write_time >= FILETIME_UNIX_EPOCH
+                            ? static_cast<std::int64_t>((info.write_time - FILETIME_UNIX_EPOCH) / 10000u)
+                            : -1;
   return entry;
 }
 
@@ -336,16 +290,17 @@ public:
   }
   // A NUL-terminated UTF-16 string, likewise.
   bool utf16_z(std::size_t at, std::size_t end, std::string& out) const {
-    out.clear();
+    std::u16string units;
     for (std::size_t i = at; i + 2 <= end; i += 2) {
       std::uint16_t unit = 0;
       if (!u16(i, unit)) {
         return false;
       }
       if (unit == 0) {
+        out = ansi_from_utf16(units);
         return true;
       }
-      append_unit(out, unit);
+      units.push_back(static_cast<char16_t>(unit));
     }
     return false;
   }
@@ -356,25 +311,19 @@ public:
       return false;
     }
     out.clear();
-    for (std::size_t i = 0; i < count; ++i) {
-      if (unicode) {
-        append_unit(out, static_cast<std::uint16_t>(data_[at + 2 * i] | (data_[at + 2 * i + 1] << 8)));
-      } else {
-        out.push_back(static_cast<char>(data_[at + i]));
-      }
+    if (!unicode) {
+      out.assign(reinterpret_cast<const char*>(data_.data() + at), count);
+      return true;
     }
+    std::u16string units(count, u'\0');
+    for (std::size_t i = 0; i < count; ++i) {
+      units[i] = static_cast<char16_t>(data_[at + 2 * i] | (data_[at + 2 * i + 1] << 8));
+    }
+    out = ansi_from_utf16(units);
     return true;
   }
 
 private:
-  static void append_unit(std::string& out, std::uint16_t unit) {
-    // The low half of a surrogate pair adds nothing: the pair is one '?'.
-    if (unit >= 0xDC00 && unit <= 0xDFFF) {
-      return;
-    }
-    out.push_back(utf16_to_ansi(static_cast<char16_t>(unit)));
-  }
-
   std::span<const std::uint8_t> data_;
 };
 
@@ -657,7 +606,7 @@ bool shell_link_encode(const ShellLink& link, std::vector<std::uint8_t>& out) {
   write_link_info(w, *full);
   for (const Field& field : strings) {
     if (!field.text.empty()) {
-      write_string(w, ansi_to_utf16(field.text));
+      write_string(w, utf16_from_ansi(field.text));
     }
   }
   w.u32(0); // terminal extra data block

@@ -4,8 +4,6 @@
 #include <array>
 #include <string_view>
 
-#include <unistd.h>
-
 #include "os/ascii.h"
 #include "os/error.h"
 #include "os/registry.h"
@@ -49,9 +47,6 @@ constexpr std::array<KnownVersion, 18> VERSIONS = {{
 // Wine's own default when the prefix names no version.
 constexpr std::string_view DEFAULT_VERSION = "win10";
 
-// The total physical memory that a 32-bit program without the
-// large-address-aware flag is told about.
-constexpr std::uint64_t MEMORY_CAP = 0x7FFFFFFF;
 
 const KnownVersion* find_version(std::string_view name) {
   for (const KnownVersion& version : VERSIONS)
@@ -126,15 +121,6 @@ bool user_is_administrator() {
     word.remove_suffix(1);
   return !(ascii_equal_ignoring_case(word, "no") || ascii_equal_ignoring_case(word, "0") ||
            ascii_equal_ignoring_case(word, "false"));
-}
-
-std::uint32_t memory_total_physical() {
-  long pages = ::sysconf(_SC_PHYS_PAGES);
-  long page_size = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || page_size <= 0)
-    return 0;
-  std::uint64_t total = static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page_size);
-  return static_cast<std::uint32_t>(std::min(total, MEMORY_CAP));
 }
 
 } // namespace os

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
-# The demo: installs what is missing, builds the suite and the sample disc,
-# makes a fresh Wine prefix under build/demo-prefix with the disc as drive D:
-# (a CD-ROM), installs the game from it unattended, and shows where
+# The demo: installs what is missing, builds the sample disc (its programs)
+# and the winprefix tool, makes a fresh Wine prefix under build/demo-prefix
+# with the disc as drive D: (a CD-ROM), installs the game from it unattended, and shows where
 # everything went. Running it again starts over with a fresh prefix.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh
 log=$(mktemp)
-if ! scripts/build.sh build >"$log" 2>&1; then
+# Only what the demo runs: the disc (grinstall, setup, cfgwriter, the game,
+# the uninstaller inside install.dat) and winprefix.
+if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
+  ninja -C build -j "${JOBS:-2}" sample_disc winprefix; } >"$log" 2>&1; then
   tail -n 40 "$log"
   echo "The build failed; its whole output is in $log"
   exit 1

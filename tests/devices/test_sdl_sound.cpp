@@ -20,7 +20,9 @@ void put32(std::vector<std::uint8_t>& out, unsigned v) {
   put16(out, v >> 16);
 }
 void put_tag(std::vector<std::uint8_t>& out, const char* tag) {
-  out.insert(out.end(), tag, tag + 4);
+  for (int i = 0; i < 4; ++i) {
+    out.push_back(static_cast<std::uint8_t>(tag[i]));
+  }
 }
 
 // A RIFF WAVE file of 8-bit mono PCM at 11025 Hz: a short square wave.

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_prefix.h"
 #include "foundation/archive_stream.h"
 #include "foundation/config.h"
 #include "foundation/support_archive.h"
-#include "foundation/support_temp_machine.h"
 #include "os/file.h"
 #include "os/path.h"
 #include "tools/packing/archive_writer.h"
@@ -60,7 +60,7 @@ protected:
     return out;
   }
 
-  test_support::TempMachine machine;
+  test_support::TempPrefix machine;
 };
 
 TEST_F(ArchiveTest, ResolvesNamesThroughTheIndex) {

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_prefix.h"
 #include "foundation/archive_stream.h"
 #include "foundation/support_archive.h"
-#include "foundation/support_temp_machine.h"
 #include "foundation/track_memory.h"
 
 namespace {
@@ -25,7 +25,7 @@ void foreign_release(void*) {
 }
 
 TEST(ArchiveAllocator, EveryBlockGoesThroughTheInstalledFunctions) {
-  test_support::TempMachine machine;
+  test_support::TempPrefix machine;
   std::string big(50000, 'b');
   const test_support::Bytes image = test_support::build_raw_archive(
       {{".",

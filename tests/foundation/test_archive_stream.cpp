@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_prefix.h"
 #include "foundation/support_archive.h"
-#include "foundation/support_temp_machine.h"
 #include "os/file.h"
 
 namespace {
@@ -68,7 +68,7 @@ protected:
     return out;
   }
 
-  test_support::TempMachine machine;
+  test_support::TempPrefix machine;
 };
 
 TEST_F(StreamTest, TextModeJoinsCarriageReturnAndLineFeed) {

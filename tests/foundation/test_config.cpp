@@ -1,6 +1,6 @@
+#include "common/temp_prefix.h"
 #include "foundation/archive.h"
 #include "foundation/config.h"
-#include "foundation/support_temp_machine.h"
 #include "foundation/track_memory.h"
 #include "os/file.h"
 
@@ -14,7 +14,7 @@
 
 namespace {
 
-using test_support::TempMachine;
+using test_support::TempPrefix;
 
 struct Setting {
   std::string section;
@@ -281,9 +281,9 @@ class ConfigFileTest : public ConfigTest {
 protected:
   int read(const std::string& name, const std::string& bytes) {
     machine.write(name, bytes);
-    return cfg_read_file(config, TempMachine::win_path(name).c_str(), 0);
+    return cfg_read_file(config, TempPrefix::win_path(name).c_str(), 0);
   }
-  TempMachine machine;
+  TempPrefix machine;
 };
 
 TEST_F(ConfigFileTest, ReadsAFileOverTheValuesItHeld) {
@@ -331,7 +331,7 @@ TEST_F(ConfigFileTest, WritesSectionsInOrderAndReadsThemBack) {
   cfg_set_text(config, "A", "first", "x y");
   cfg_set_text(config, "A", "Empty", "");
   cfg_ensure_section(config, "c");
-  const std::string name = TempMachine::win_path("out.ini");
+  const std::string name = TempPrefix::win_path("out.ini");
   ASSERT_EQ(cfg_write_file(config, name.c_str(), 0), 1);
   EXPECT_EQ(machine.read("out.ini"), "[A]\r\nEmpty=\r\nfirst=x y\r\n\r\n[b]\r\nSecond=2\r\n\r\n[c]\r\n\r\n");
 
@@ -382,8 +382,8 @@ void write_archive(const std::string& win_name, const std::string& member, const
 }
 
 TEST_F(ConfigFileTest, ReadsAMemberAndWritesUnderThePatchesPath) {
-  write_archive(TempMachine::win_path("install.dat"), "SETUP.INI", "[Setup]\r\nTitle=Dusk Fen\r\nCD=1\r\n");
-  const int database = arc_open(TempMachine::win_path("install.dat").c_str(), nullptr, nullptr);
+  write_archive(TempPrefix::win_path("install.dat"), "SETUP.INI", "[Setup]\r\nTitle=Dusk Fen\r\nCD=1\r\n");
+  const int database = arc_open(TempPrefix::win_path("install.dat").c_str(), nullptr, nullptr);
   ASSERT_GE(database, 0);
   EXPECT_EQ(cfg_read_file(config, "setup.ini", 1), 1);
   EXPECT_EQ(cfg_read_file(config, "absent.ini", 1), 0);
@@ -400,7 +400,7 @@ TEST_F(ConfigFileTest, ReadsAMemberAndWritesUnderThePatchesPath) {
 }
 
 TEST(ConfigMemory, EveryTrackedByteIsReturned) {
-  TempMachine machine;
+  TempPrefix machine;
   smap_set_allocator(track_map_allocate, track_map_reallocate, track_map_free);
   const int before = track_get_total();
   Config config{};
@@ -410,7 +410,7 @@ TEST(ConfigMemory, EveryTrackedByteIsReturned) {
     text += "key" + std::to_string(i) + " = value " + std::to_string(i) + ", more\n";
   text += "[Other]\nlist=a,b,c\nkey0=replaced\nkey0=again\n";
   machine.write("tracked.ini", text);
-  ASSERT_EQ(cfg_read_file(config, TempMachine::win_path("tracked.ini").c_str(), 0), 1);
+  ASSERT_EQ(cfg_read_file(config, TempPrefix::win_path("tracked.ini").c_str(), 0), 1);
   EXPECT_GT(track_get_total(), before);
   int count = 0;
   char** list = cfg_get_list(config, "Other", "list", count);

@@ -1,5 +1,7 @@
 #include "foundation/debug.h"
 
+#include "common/temp_prefix.h"
+
 #include "os/machine.h"
 #include "os/path.h"
 
@@ -9,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -205,13 +208,8 @@ class DebugLog : public Debug {
 protected:
   void SetUp() override {
     Debug::SetUp();
-    saved_cwd = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "disc-debug-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = fs::canonical(pattern).string();
-    setenv("WINEPREFIX", (root + "/prefix").c_str(), 1);
-    os::machine_stop();
-    ASSERT_EQ(os::machine_start(), 0);
+    prefix.emplace();
+    root = prefix->root();
     const auto here = os::path_from_host(root);
     ASSERT_TRUE(here.has_value());
     ASSERT_EQ(os::dir_set_current(*here), 0);
@@ -219,10 +217,7 @@ protected:
   void TearDown() override {
     dbg_shutdown();
     Debug::TearDown();
-    os::machine_stop();
-    unsetenv("WINEPREFIX");
-    fs::current_path(saved_cwd);
-    fs::remove_all(root);
+    prefix.reset();
   }
   std::string read_back(const std::string& name) const {
     std::ifstream in(root + "/" + name, std::ios::binary);
@@ -230,7 +225,7 @@ protected:
   }
   bool exists(const std::string& name) const { return fs::exists(root + "/" + name); }
 
-  fs::path saved_cwd;
+  std::optional<test_support::TempPrefix> prefix;
   std::string root;
 };
 

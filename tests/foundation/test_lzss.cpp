@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/reference_lzss.h"
-#include "foundation/support_temp_machine.h"
+#include "common/temp_prefix.h"
 #include "os/file.h"
 #include "tools/packing/lzss_encode.h"
 
@@ -120,7 +120,7 @@ TEST(LzssUnpack, RoundTripsThroughTheEncoder) {
 
 class LzssFile : public ::testing::Test {
 protected:
-  test_support::TempMachine machine;
+  test_support::TempPrefix machine;
 };
 
 TEST_F(LzssFile, ReadsExactlyThePackedBytesThroughTheBufferedInput) {
@@ -133,7 +133,7 @@ TEST_F(LzssFile, ReadsExactlyThePackedBytesThroughTheBufferedInput) {
   ASSERT_GT(packed.size(), 3000u); // several 1024-byte refills
   machine.write("packed.bin", std::string(packed.begin(), packed.end()) + "TRAILER");
 
-  os::File* file = os::file_open(test_support::TempMachine::win_path("packed.bin"), "rb");
+  os::File* file = os::file_open(test_support::TempPrefix::win_path("packed.bin"), "rb");
   ASSERT_NE(file, nullptr);
   Bytes out(plain.size());
   EXPECT_EQ(lzss_unpack(*file, out.data(), packed.size(), out.size()), plain.size());
@@ -149,7 +149,7 @@ TEST_F(LzssFile, AFileShorterThanThePackedLengthGivesFewerBytes) {
   for (const std::size_t cut : {std::size_t{0}, std::size_t{1}, packed.size() / 2, packed.size() - 1}) {
     const Bytes truncated(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(cut));
     machine.write("cut.bin", std::string(truncated.begin(), truncated.end()));
-    os::File* file = os::file_open(test_support::TempMachine::win_path("cut.bin"), "rb");
+    os::File* file = os::file_open(test_support::TempPrefix::win_path("cut.bin"), "rb");
     ASSERT_NE(file, nullptr);
     Bytes out(plain.size());
     out.resize(lzss_unpack(*file, out.data(), packed.size(), out.size()));

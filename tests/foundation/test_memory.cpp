@@ -151,6 +151,56 @@ TEST(GuardMemoryWild, ImpossibleSizeWordIsReportedNotFollowed) {
       testing::ExitedWithCode(0), "^Memory header stomped.\n$");
 }
 
+// A size word that is wrong but plausible (inside the block) is reported as a
+// damaged header; the footer is still checked where the block really ends,
+// and the counters come back to where they were.
+struct SizeWordCase {
+  const char* name;
+  std::uint32_t size_word;
+  bool footer;
+  const char* report;
+};
+
+const SizeWordCase size_word_cases[] = {
+    {"smaller", 12, false, "Memory header stomped.\n"},
+    {"smaller_footer_too", 12, true, "Memory header stomped.\nMemory footer stomped.\n"},
+    {"larger", 200, false, "Memory header stomped.\n"},
+};
+
+class GuardSizeWord : public GuardMemory, public testing::WithParamInterface<SizeWordCase> {};
+
+TEST_P(GuardSizeWord, FreeTrustsItsOwnRecord) {
+  auto* user = static_cast<unsigned char*>(guard_malloc(10));
+  ASSERT_NE(user, nullptr);
+  const std::uint32_t word = GetParam().size_word;
+  std::memcpy(user - 8, &word, sizeof word);
+  if (GetParam().footer) {
+    user[10] = 'x';
+  }
+  guard_free(user);
+  EXPECT_EQ(channel, GetParam().report);
+}
+
+INSTANTIATE_TEST_SUITE_P(Wrong, GuardSizeWord, testing::ValuesIn(size_word_cases),
+                         [](const testing::TestParamInfo<SizeWordCase>& info) { return info.param.name; });
+
+// A write that runs back over the whole head and beyond it leaves nothing
+// that tells the block's size: the header is reported and the footer, which
+// could be anywhere, is left alone. In a child, as the counters are left off.
+TEST(GuardMemoryWild, DamageBeforeTheHeadIsReportedNotFollowed) {
+  EXPECT_EXIT(
+      {
+        channel.clear();
+        dbg_set_sink(capture);
+        auto* user = static_cast<unsigned char*>(guard_malloc(10));
+        std::memset(user - 16, 0x41, 16);
+        guard_free(user);
+        std::fputs(channel.c_str(), stderr);
+        std::exit(0);
+      },
+      testing::ExitedWithCode(0), "^Memory header stomped.\n$");
+}
+
 TEST_F(GuardMemory, ResizeAllocatesKeepsAndReleases) {
   auto* user = static_cast<char*>(guard_realloc(nullptr, 5));
   ASSERT_NE(user, nullptr);

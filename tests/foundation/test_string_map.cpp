@@ -1,5 +1,5 @@
+#include "common/temp_prefix.h"
 #include "foundation/string_map.h"
-#include "foundation/support_temp_machine.h"
 
 #include "os/file.h"
 
@@ -306,7 +306,7 @@ protected:
     machine.write("image.bin", bytes);
     EXPECT_EQ(smap_init(map, 0, 0, funcs), 0);
     EXPECT_EQ(smap_insert(map, "stale", nullptr), 0);
-    os::File* file = os::file_open(test_support::TempMachine::win_path("image.bin"), "rb");
+    os::File* file = os::file_open(test_support::TempPrefix::win_path("image.bin"), "rb");
     EXPECT_NE(file, nullptr);
     if (file == nullptr)
       return -2;
@@ -314,7 +314,7 @@ protected:
     os::file_close(file);
     return result;
   }
-  test_support::TempMachine machine;
+  test_support::TempPrefix machine;
 };
 
 TEST_F(StringMapImage, LoadsEntriesInFileOrder) {
@@ -440,14 +440,14 @@ TEST_F(StringMapImage, SavedImagesLoadBackUnchanged) {
   StringMap dirs = make_map({".", "ART", "SOUND\\FX"});
 
   // Two images back to back, as in an archive's index.
-  os::File* out = os::file_open(test_support::TempMachine::win_path("index.bin"), "wb");
+  os::File* out = os::file_open(test_support::TempPrefix::win_path("index.bin"), "wb");
   ASSERT_NE(out, nullptr);
   EXPECT_EQ(smap_save(*out, dirs, 0), 0);
   EXPECT_EQ(smap_save(*out, records, 7), 0);
   ASSERT_EQ(os::file_close(out), 0);
   EXPECT_EQ(machine.read("index.bin").substr(0, 16), header(3, 6, 0).substr(0, 12) + be32(0));
 
-  os::File* in = os::file_open(test_support::TempMachine::win_path("index.bin"), "rb");
+  os::File* in = os::file_open(test_support::TempPrefix::win_path("index.bin"), "rb");
   ASSERT_NE(in, nullptr);
   StringMap dirs_back{};
   StringMap records_back{};
@@ -475,7 +475,7 @@ TEST_F(StringMapImage, SavedImagesLoadBackUnchanged) {
 
 TEST_F(StringMapImage, LoadAndSaveRefuseAnInvalidRecord) {
   machine.write("one.bin", header(1, 1, 0) + entry("a"));
-  os::File* file = os::file_open(test_support::TempMachine::win_path("one.bin"), "r+b");
+  os::File* file = os::file_open(test_support::TempPrefix::win_path("one.bin"), "r+b");
   ASSERT_NE(file, nullptr);
   StringMap map{};
   EXPECT_EQ(smap_load(*file, map, 0), -1);
@@ -489,7 +489,7 @@ TEST_F(StringMapImage, LoadAndSaveRefuseAnInvalidRecord) {
 TEST_F(StringMapImage, SaveRefusesKeysAnImageCannotHold) {
   for (const std::string& key : {std::string(256, 'k'), std::string("two\nlines")}) {
     StringMap map = make_map({"fine", key});
-    os::File* out = os::file_open(test_support::TempMachine::win_path("bad.bin"), "wb");
+    os::File* out = os::file_open(test_support::TempPrefix::win_path("bad.bin"), "wb");
     ASSERT_NE(out, nullptr);
     EXPECT_EQ(smap_save(*out, map, 0), -1) << key.size();
     os::file_close(out);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "foundation/archive.h"
-#include "foundation/support_temp_machine.h"
+#include "common/temp_prefix.h"
 #include "foundation/track_memory.h"
 #include "graphics/datafile.h"
 #include "graphics/pcx.h"
@@ -140,7 +140,7 @@ class PictureFiles : public ::testing::Test {
 protected:
   void SetUp() override { ASSERT_EQ(arc_open(nullptr, "", "C:\\"), 0); }
   void TearDown() override { arc_close_all(); }
-  test_support::TempMachine machine;
+  test_support::TempPrefix machine;
   void put(const char* name, const Bytes& bytes) {
     machine.write(name, std::string(bytes.begin(), bytes.end()));
   }

@@ -1,7 +1,5 @@
 #include "installer/support_disc.h"
 
-#include <unistd.h>
-
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
@@ -28,22 +26,11 @@ namespace test_support {
 std::vector<std::string> DiscTest::boxes;
 
 void DiscTest::SetUp() {
-  std::error_code ec;
-  saved_cwd_ = fs::current_path(ec).string();
-  if (const char* old = std::getenv("WINEPREFIX")) {
-    had_prefix_ = true;
-    saved_prefix_ = old;
-  }
-  std::string pattern = (fs::temp_directory_path() / "installer-test-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  root_ = fs::canonical(pattern).string();
-  prefix_ = root_ + "/prefix";
-  disc_dir_ = root_ + "/disc";
-  fs::create_directories(disc_dir_);
-  setenv("WINEPREFIX", prefix_.c_str(), 1);
-  os::machine_stop();
-  ASSERT_EQ(os::machine_start(), 0);
-  fs::create_symlink(disc_dir_, prefix_ + "/dosdevices/e:");
+  machine_.emplace();
+  prefix_ = machine_->prefix();
+  disc_dir_ = machine_->root() + "/disc";
+  make_host_dirs(disc_dir_);
+  machine_->map_drive('e', disc_dir_);
 
   installer_state_reset();
   installer_set_stages(nullptr);
@@ -63,15 +50,7 @@ void DiscTest::TearDown() {
   console_reset();
   front_end_use_console();
   os::message_box_set_presenter(nullptr);
-  os::machine_stop();
-  std::error_code ec;
-  fs::current_path(saved_cwd_, ec);
-  if (had_prefix_) {
-    setenv("WINEPREFIX", saved_prefix_.c_str(), 1);
-  } else {
-    unsetenv("WINEPREFIX");
-  }
-  fs::remove_all(root_, ec);
+  machine_.reset();
 }
 
 void DiscTest::write_archive(const std::string& name,
@@ -116,24 +95,6 @@ void DiscTest::set_windows(const char* version, bool administrator) const {
       os::reg_create_key(os::reg_root(os::Hive::local_machine), "Software\\Wine\\DiscSuite", key, created),
       os::Error::none);
   ASSERT_EQ(os::reg_set_string(key, "Administrator", administrator ? "yes" : "no"), os::Error::none);
-}
-
-void write_host_file(const std::string& path, std::string_view bytes, bool executable) {
-  fs::create_directories(fs::path(path).parent_path());
-  {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-  if (executable) {
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add);
-  }
-}
-
-std::string read_host_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 } // namespace test_support

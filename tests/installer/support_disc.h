@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "common/temp_prefix.h"
+
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,15 +43,9 @@ protected:
   static std::vector<std::string> boxes;
 
 private:
-  std::string root_;
+  std::optional<TempPrefix> machine_;
   std::string prefix_;
   std::string disc_dir_;
-  std::string saved_cwd_;
-  std::string saved_prefix_;
-  bool had_prefix_ = false;
 };
-
-void write_host_file(const std::string& path, std::string_view bytes, bool executable = false);
-std::string read_host_file(const std::string& path);
 
 } // namespace test_support

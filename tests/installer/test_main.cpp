@@ -101,8 +101,10 @@ protected:
     write_host_file(disc_dir() + "/" + name,
                     "#!/bin/sh\necho '" + name + " ran' >> '" + disc_dir() + "/" + record + "'\n", true);
   }
+  // What the marker programs recorded; empty when none of them ran.
   std::string markers(const std::string& record = "record.txt") const {
-    return read_host_file(disc_dir() + "/" + record);
+    const std::string path = disc_dir() + "/" + record;
+    return std::filesystem::exists(path) ? read_host_file(path) : std::string();
   }
 
   static constexpr const char* grinstall = "E:\\grinstall.exe";

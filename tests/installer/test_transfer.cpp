@@ -4,10 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
-#include <csignal>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -17,6 +14,7 @@
 #include "installer/support_transfer.h"
 #include "installer/transfer.h"
 #include "installer/uninstall_log.h"
+#include "os/fault.h"
 #include "os/file.h"
 
 namespace {
@@ -212,21 +210,15 @@ TEST_F(Transfer, AnOverwrittenFileIsKeptAsideUntilTheInstallationCompletes) {
   EXPECT_EQ(test_support::host_tree(host("C:\\GAMES\\X")).size(), 2U); // old.txt and uninst.log only
 }
 
-// A write that fails (here: beyond the process's file size limit, as a
-// full disk would) shows ErrWriteFile, leaves no partial file and no entry,
+// A write that fails (here: the disk fills up in the middle of it) shows
+// ErrWriteFile, leaves no partial file and no entry,
 // and the next line goes on.
 TEST_F(Transfer, AFailedWriteIsReportedAndNeverLogged) {
   prepare("f=big.bin\nf=a.dat\n", {{"big.bin", std::string(200000, 'w')}, {"a.dat", "a"}});
   write_host_file(host("C:\\GAMES\\X\\big.bin"), "previous");
-  const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-  rlimit limited = saved;
-  limited.rlim_cur = 65536;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  os::fault_fail_write_after(0, "C:\\GAMES\\X\\big.bin");
   EXPECT_EQ(transfer_files(), TransferOutcome::completed);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, old_handler);
+  os::fault_clear();
   ulog_close();
   const std::vector<std::string> entries = log_entries(host("C:\\GAMES\\X\\uninst.log"));
   EXPECT_EQ(entries.back(), "Copied C:\\GAMES\\X\\a.dat");

@@ -1,7 +1,7 @@
 // Drive types from the prefix's dosdevices and HKLM\Software\Wine\Drives,
 // and free space as an old program is told it.
+#include "common/temp_prefix.h"
 #include "os/drive.h"
-#include "os/support_prefix.h"
 
 #include "os/error.h"
 

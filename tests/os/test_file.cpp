@@ -1,11 +1,14 @@
 // Files and directories by Windows path: text mode both ways, positions,
 // open modes, copy and rename, and the error pairs the programs test.
 #include "os/file.h"
-#include "os/support_prefix.h"
+
+#include "common/temp_prefix.h"
+#include "os/fault.h"
 
 #include "os/error.h"
 #include "os/path.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -388,6 +391,80 @@ TEST_F(FileTest, TransferInTextModeTranslatesAndReportsAFullDisk) {
   EXPECT_EQ(os::last_error(), os::Error::disk_full);
   os::file_close(from);
   EXPECT_EQ(os::file_close(to), -1);
+}
+
+// A test's full disk: the chosen write goes half through and fails, the
+// writes before it and after it are untouched, and writes to other files
+// do not count.
+TEST_F(FileTest, InjectedFullDiskFailsTheChosenWriteOnce) {
+  os::File* other = os::file_open("C:\\other.bin", "wb");
+  os::File* file = os::file_open("C:\\Target.bin", "wb");
+  ASSERT_NE(other, nullptr);
+  ASSERT_NE(file, nullptr);
+  os::fault_fail_write_after(2, "c:\\TARGET.BIN");
+  EXPECT_EQ(os::file_write("one-", 1, 4, *file), 4u);
+  EXPECT_EQ(os::file_puts("xx", *other), 0);
+  EXPECT_EQ(os::file_puts("two-", *file), 0);
+  EXPECT_EQ(os::file_write("threefour", 1, 9, *file), 4u) << "half of 9 bytes";
+  EXPECT_EQ(os::last_error(), os::Error::disk_full);
+  EXPECT_EQ(os::last_errno(), os::Errno::no_space);
+  EXPECT_EQ(os::file_printf(*file, "%s", "-five"), 5) << "one write fails, the next goes on";
+  EXPECT_EQ(os::file_close(file), 0);
+  EXPECT_EQ(os::file_close(other), 0);
+  EXPECT_EQ(read_host_file(host("Target.bin")), "one-two-thre-five");
+  EXPECT_EQ(read_host_file(host("other.bin")), "xx");
+
+  // A transfer is one write; without a path every file counts.
+  write_host_file(host("from.bin"), std::string(1000, 'z'));
+  os::File* from = os::file_open("C:\\from.bin", "rb");
+  os::File* to = os::file_open("C:\\to.bin", "wb");
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  os::fault_fail_write_after(1);
+  EXPECT_EQ(os::file_transfer(*from, *to, 100), 100u);
+  EXPECT_EQ(os::file_transfer(*from, *to, 900), 450u);
+  EXPECT_TRUE(os::file_error(*to));
+  EXPECT_EQ(os::last_error(), os::Error::disk_full);
+  os::file_close(from);
+  os::file_close(to);
+  EXPECT_EQ(read_host_file(host("to.bin")), std::string(550, 'z'));
+
+  // Disarmed, nothing fails.
+  os::fault_fail_write_after(0);
+  os::fault_clear();
+  to = os::file_open("C:\\to.bin", "wb");
+  ASSERT_NE(to, nullptr);
+  EXPECT_EQ(os::file_puts("fine", *to), 0);
+  EXPECT_EQ(os::file_close(to), 0);
+  EXPECT_EQ(read_host_file(host("to.bin")), "fine");
+}
+
+// The attributes and times of a file and of a directory, the times against
+// the FILETIME formula: 100 ns units since 1601, 11644473600 s before 1970.
+TEST_F(FileTest, InfoTellsKindSizeAccessAndTimes) {
+  write_host_file(host("Info.txt"), "twelve bytes");
+  const timespec times[2] = {{1000000000, 250000000}, {1234567890, 500000000}}; // access, write
+  ASSERT_EQ(utimensat(AT_FDCWD, host("Info.txt").c_str(), times, 0), 0);
+  ASSERT_EQ(chmod(host("Info.txt").c_str(), 0444), 0);
+
+  os::FileInfo info;
+  ASSERT_TRUE(os::file_info_get("c:\\INFO.TXT", info)) << os::last_error_text();
+  EXPECT_FALSE(info.directory);
+  EXPECT_TRUE(info.read_only);
+  EXPECT_EQ(info.size, 12u);
+  EXPECT_EQ(info.write_time, (1234567890ull + 11644473600ull) * 10000000ull + 5000000ull);
+  EXPECT_EQ(info.access_time, (1000000000ull + 11644473600ull) * 10000000ull + 2500000ull);
+  EXPECT_LE(info.creation_time, info.write_time) << "never later than the last write";
+  EXPECT_NE(info.creation_time, 0u);
+
+  test_support::make_host_dirs(host("folder"));
+  ASSERT_TRUE(os::file_info_get("C:\\folder", info));
+  EXPECT_TRUE(info.directory);
+  EXPECT_FALSE(info.read_only);
+  EXPECT_EQ(info.size, 0u);
+
+  EXPECT_FALSE(os::file_info_get("C:\\missing.txt", info));
+  EXPECT_EQ(os::last_error(), os::Error::file_not_found);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // Prefix discovery and creation in Wine's layout.
+#include "common/temp_prefix.h"
 #include "os/machine.h"
-#include "os/support_prefix.h"
 
 #include "os/error.h"
 #include "os/registry.h"

@@ -103,6 +103,25 @@ TEST_F(MessageBox, PresenterAsksWhenNoAnswerWasGiven) {
   EXPECT_EQ(ask(os::BOX_YESNO), os::ANSWER_NO);
 }
 
+std::string g_presented;
+
+int presenter_recording(std::string_view text, std::string_view caption, std::uint32_t) {
+  g_presented = std::string(caption) + "|" + std::string(text);
+  return os::ANSWER_OK;
+}
+
+TEST_F(MessageBox, PresenterGetsTheHostsText) {
+  os::message_box_set_presenter(presenter_recording);
+  // "Café – 5 €" in Windows-1252, as the program holds it.
+  EXPECT_EQ(os::message_box("Caf\xe9 \x96 5 \x80",
+                            "Qu\xe9"
+                            "bec",
+                            os::BOX_OK),
+            os::ANSWER_OK);
+  EXPECT_EQ(g_presented, "Qu\xc3\xa9"
+                         "bec|Caf\xc3\xa9 \xe2\x80\x93 5 \xe2\x82\xac");
+}
+
 TEST_F(MessageBox, UnknownButtonSetFails) {
   EXPECT_EQ(ask(0x2), 0);
   EXPECT_EQ(os::last_error(), os::Error::invalid_parameter);

@@ -12,10 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_prefix.h"
 #include "os/error.h"
 #include "os/mutex.h"
+#include "os/posix/backend.h"
 #include "os/process.h"
-#include "os/support_prefix.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ TEST_F(Mutex, SecondCreateInTheSameProcessFindsItHeld) {
   EXPECT_FALSE(first.already_exists);
   EXPECT_TRUE(held("Duskfen Setup"));
   os::mutex_close(first);
-  EXPECT_EQ(first.fd, -1);
+  EXPECT_EQ(first.handle, os::NO_HANDLE);
   EXPECT_FALSE(held("Duskfen Setup"));
 }
 
@@ -169,7 +170,7 @@ TEST_F(Mutex, StartedProgramsDoNotInheritIt) {
   ASSERT_EQ(os::process_create("C:\\wait.exe", "", child), 0) << os::last_error_text();
   os::mutex_close(mutex);
   EXPECT_FALSE(held("KRT95MUTEX")) << "the child still holds the lock";
-  kill(child.pid, SIGTERM);
+  kill(os::host_id_of(child.handle), SIGTERM);
   EXPECT_EQ(os::process_wait(child), 0);
 }
 

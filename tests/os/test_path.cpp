@@ -1,7 +1,7 @@
 // Windows paths: normalisation, mapping to host paths through dosdevices,
 // case folding, the current directory and the way back.
+#include "common/temp_prefix.h"
 #include "os/path.h"
-#include "os/support_prefix.h"
 
 #include "os/error.h"
 
@@ -84,6 +84,20 @@ TEST_F(PathTest, HostPathsFoldCase) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(os::path_to_host(c.in).value_or("(failed)"), c.out) << c.in << ": " << os::last_error_text();
+}
+
+TEST_F(PathTest, AnsiNamesAreUtf8OnTheHost) {
+  // "Café" and "€uro" in Windows-1252 on the Windows side, in UTF-8 on the host.
+  make_host_dirs(d_ + "/Caf\xc3\xa9");
+  const std::string cafe = d_ + "/Caf\xc3\xa9";
+  EXPECT_EQ(os::path_to_host("D:\\CAF\xe9").value_or("(failed)"), cafe);
+  EXPECT_EQ(os::path_to_host("D:\\Caf\xe9\\\x80uro.txt").value_or("(failed)"), cafe + "/\xe2\x82\xacuro.txt");
+  EXPECT_EQ(os::path_from_host(cafe + "/\xe2\x82\xacuro.txt").value_or("(failed)"),
+            "D:\\Caf\xe9\\\x80uro.txt");
+  // A host name the code page cannot show comes back with '?' for each such
+  // letter, and no path with a '?' maps to a host file.
+  EXPECT_EQ(os::path_from_host(d_ + "/\xe4\xb8\xad").value_or("(failed)"), "D:\\?");
+  EXPECT_FALSE(os::path_to_host("D:\\?").has_value());
 }
 
 TEST_F(PathTest, UnmappablePathsSayWhy) {

@@ -14,10 +14,11 @@
 #include <string>
 #include <utility>
 
+#include "common/temp_prefix.h"
 #include "os/error.h"
 #include "os/path.h"
+#include "os/posix/backend.h"
 #include "os/process.h"
-#include "os/support_prefix.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(Process, ReportsTheExitCode) {
   install(drive_c + "/tools/hang.exe", "#!/bin/sh\nexec sleep 30\n");
   os::Process child;
   ASSERT_EQ(os::process_create("C:\\tools\\hang.exe", "", child), 0);
-  kill(child.pid, SIGKILL);
+  kill(os::host_id_of(child.handle), SIGKILL);
   ASSERT_EQ(os::process_wait(child), 0);
   EXPECT_EQ(child.exit_code, 0xC0000000u | SIGKILL);
   EXPECT_EQ(os::process_wait(child), 0) << "waiting again on an ended process";

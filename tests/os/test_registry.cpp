@@ -17,10 +17,10 @@
 #include <ctime>
 #include <filesystem>
 
+#include "common/temp_prefix.h"
 #include "os/error.h"
 #include "os/registry.h"
 #include "os/registry_file.h"
-#include "os/support_prefix.h"
 
 namespace {
 
@@ -222,13 +222,13 @@ TEST_F(Registry, StringsRoundTripThroughWinesEscapes) {
   const Case cases[] = {
       {"C:\\Games\\\"X\"", "\"C:\\\\Games\\\\\\\"X\\\"\"", "C:\\Games\\\"X\""},
       {"tab\there\nnext", "\"tab\\there\\nnext\"", "tab\there\nnext"},
-      {"Caf\xc3\xa9 \xe2\x82\xac"
+      // ANSI text: "Café €1" in Windows-1252, its UTF-16 in the file.
+      {"Caf\xe9 \x80"
        "1",
        "\"Caf\\xe9 \\x20ac1\"",
-       "Caf\xc3\xa9 \xe2\x82\xac"
+       "Caf\xe9 \x80"
        "1"},
-      {"Caf\xe9", "\"Caf\\xe9\"", "Caf\xc3\xa9"},
-      {"\xf0\x9f\x98\x80", "\"\\xd83d\\xde00\"", "\xf0\x9f\x98\x80"},
+      {"\x81\x9f", "\"\\x81\\x178\"", "\x81\x9f"},
       {"", "\"\"", ""},
   };
   os::RegKey key;
@@ -242,6 +242,28 @@ TEST_F(Registry, StringsRoundTripThroughWinesEscapes) {
     prefix.restart();
     EXPECT_EQ(query(key, "v"), c.read_back);
   }
+}
+
+TEST_F(Registry, NamesAreAnsiAndWhatTheCodePageCannotShowReadsAsQuestionMarks) {
+  install_system_reg("WINE REGISTRY Version 2\n\n[Software\\\\\\x4e2d] 1\n\n"
+                     "[Software\\\\T] 1\n\"t\"=\"a\\x4e2d\"\n");
+  os::RegKey key;
+  bool created = false;
+  ASSERT_EQ(os::reg_create_key(os::reg_root(Hive::local_machine), "Software\\Caf\xe9", key, created),
+            Error::none);
+  EXPECT_TRUE(created);
+  ASSERT_EQ(os::reg_set_string(key, "N\xe9", "\x80"), Error::none);
+  EXPECT_NE(read_host_file(system_reg()).find("[Software\\\\Caf\\xe9] "), std::string::npos);
+  EXPECT_NE(read_host_file(system_reg()).find("\n\"N\\xe9\"=\"\\x20ac\"\n"), std::string::npos);
+  prefix.restart();
+  EXPECT_EQ(query(open(Hive::local_machine, "SOFTWARE\\CAF\xe9"), "N\xe9"), "\x80");
+  EXPECT_EQ(values(open(Hive::local_machine, "Software\\Caf\xe9")), std::vector<std::string>{"N\xe9"});
+  EXPECT_EQ(subkeys(open(Hive::local_machine, "Software")), (std::vector<std::string>{"?", "T", "Caf\xe9"}));
+  EXPECT_EQ(query(open(Hive::local_machine, "Software\\T"), "t"), "a?");
+  // An ANSI name cannot spell the key the code page cannot show.
+  os::RegKey unnamed;
+  EXPECT_EQ(os::reg_open_key(os::reg_root(Hive::local_machine), "Software\\?", unnamed),
+            Error::file_not_found);
 }
 
 TEST_F(Registry, LaterLinesWinWhenAKeyAppearsTwice) {

@@ -196,33 +196,52 @@ INSTANTIATE_TEST_SUITE_P(
                                "\\x20ac1"},
                     EscapeCase{u"\U0001F600", "\\xd83d\\xde00"}, EscapeCase{u"\x7f", "\x7f"}));
 
-TEST(RegistryText, Utf8AndWindows1252) {
+TEST(RegistryText, RawBytesInAFileAreUtf8ElseWindows1252) {
   struct Case {
-    std::string_view text;
+    std::string_view raw;
     std::u16string_view units;
-    std::string_view read_back;
   };
   const Case cases[] = {
-      {"Caf\xc3\xa9", u"Caf\u00e9", "Caf\xc3\xa9"},
-      {"\xe2\x82\xac 5", u"\u20ac 5", "\xe2\x82\xac 5"},
-      {"\xf0\x9f\x98\x80", u"\U0001F600", "\xf0\x9f\x98\x80"},
-      // Not UTF-8: the whole text is Windows-1252.
-      {"Caf\xe9", u"Caf\u00e9", "Caf\xc3\xa9"},
-      {"\x80 \x9f \xc3\xa9\xff", u"\u20ac \u0178 \u00c3\u00a9\u00ff",
-       "\xe2\x82\xac \xc5\xb8 \xc3\x83\xc2\xa9\xc3\xbf"},
-      {"\x81", u"\u0081", "\xc2\x81"},
+      {"Caf\xc3\xa9", u"Caf\u00e9"},
+      {"\xe2\x82\xac 5", u"\u20ac 5"},
+      {"\xf0\x9f\x98\x80", u"\U0001F600"},
+      // Not UTF-8: the run is Windows-1252.
+      {"Caf\xe9", u"Caf\u00e9"},
+      {"\x80 \x9f", u"\u20ac \u0178"},
+      {"\x81", u"\u0081"},
       // Overlong and surrogate encodings are not UTF-8.
-      {"\xc0\xaf", u"\u00c0\u00af", "\xc3\x80\xc2\xaf"},
-      {"\xed\xa0\x80", u"\u00ed\u00a0\u20ac", "\xc3\xad\xc2\xa0\xe2\x82\xac"},
+      {"\xc0\xaf", u"\u00c0\u00af"},
+      {"\xed\xa0\x80", u"\u00ed\u00a0\u20ac"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(os::reg_utf16_from_text(c.text), c.units) << c.text;
-    EXPECT_EQ(os::reg_text_from_utf16(c.units), c.read_back) << c.text;
+    const std::string quoted = std::string(c.raw) + "\"";
+    std::size_t pos = 0;
+    std::u16string units;
+    ASSERT_TRUE(os::reg_unescape(quoted, pos, '"', units)) << c.raw;
+    EXPECT_EQ(units, c.units) << c.raw;
+    EXPECT_EQ(pos, quoted.size());
   }
-  EXPECT_EQ(os::reg_text_from_utf16(u"a\xd800"
-                                    u"b"),
-            "a\xef\xbf\xbd"
-            "b");
+}
+
+TEST(RegistryFile, ValueTextIsAnsiAndNamesStayUtf8) {
+  // "Café €" in Windows-1252: the data is its UTF-16, read back the same.
+  const os::RegValue value = os::regfile_string_value("Caf\xc3\xa9", "Caf\xe9 \x80");
+  EXPECT_EQ(value.data, utf16z(u"Caf\u00e9 \u20ac"));
+  EXPECT_EQ(os::regfile_value_text(value), "Caf\xe9 \x80");
+  EXPECT_EQ(os::regfile_format_value(value), "\"Caf\\xe9\"=\"Caf\\xe9 \\x20ac\"\n");
+  // A character outside the code page reads back as '?', one per character.
+  EXPECT_EQ(os::regfile_value_text({"v", os::REG_TYPE_SZ, utf16z(u"a\u4e2d\U0001F600b")}), "a??b");
+
+  // Two keys whose names differ only outside the code page stay two keys.
+  const std::string text = "WINE REGISTRY Version 2\n\n[K\\\\\\x4e2d] 1\n\"v\"=\"1\"\n\n"
+                           "[K\\\\\\x6587] 1\n\"v\"=\"2\"\n";
+  os::RegFile file;
+  std::string error;
+  ASSERT_TRUE(os::regfile_parse(text, file, error)) << error;
+  ASSERT_EQ(file.blocks.size(), 2u);
+  EXPECT_EQ(file.blocks[0].path, "K\\\xe4\xb8\xad");
+  EXPECT_EQ(file.blocks[1].path, "K\\\xe6\x96\x87");
+  EXPECT_TRUE(os::regfile_format_key(file.blocks[1].path, 1).starts_with("[K\\\\\\x6587] 1\n"));
 }
 
 TEST(RegistryFile, FormatsNewValuesAndKeysAsWineDoes) {

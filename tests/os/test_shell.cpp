@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "common/temp_prefix.h"
 #include "os/error.h"
 #include "os/file.h"
 #include "os/machine.h"
 #include "os/registry.h"
 #include "os/shell.h"
-#include "os/support_prefix.h"
 
 namespace {
 

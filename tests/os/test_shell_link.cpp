@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_prefix.h"
 #include "os/error.h"
 #include "os/file.h"
 #include "os/path.h"
 #include "os/shell_link.h"
-#include "os/support_prefix.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include "common/temp_prefix.h"
 #include "os/error.h"
 #include "os/registry.h"
-#include "os/support_prefix.h"
 #include "os/version.h"
 
 namespace {

@@ -1,3 +1,4 @@
+#include "common/temp_prefix.h"
 #include "foundation/memory.h"
 #include "os/machine.h"
 #include "os/path.h"
@@ -14,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -27,29 +29,13 @@ class ScreenDump : public ::testing::Test {
 protected:
   void SetUp() override {
     test_support::platform_reset();
-    if (const char* old = std::getenv("WINEPREFIX")) {
-      had_prefix_ = true;
-      saved_prefix_ = old;
-    }
-    saved_cwd_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "platform-dump-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    setenv("WINEPREFIX", (root_ + "/prefix").c_str(), 1);
-    os::machine_stop();
-    ASSERT_EQ(os::machine_start(), 0);
+    prefix_.emplace();
+    root_ = prefix_->root();
     ASSERT_EQ(os::dir_set_current("C:\\"), 0);
   }
 
   void TearDown() override {
-    os::machine_stop();
-    fs::current_path(saved_cwd_);
-    if (had_prefix_)
-      setenv("WINEPREFIX", saved_prefix_.c_str(), 1);
-    else
-      unsetenv("WINEPREFIX");
-    std::error_code ec;
-    fs::remove_all(root_, ec);
+    prefix_.reset();
     test_support::platform_reset();
   }
 
@@ -60,10 +46,8 @@ protected:
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
+  std::optional<test_support::TempPrefix> prefix_;
   std::string root_;
-  std::string saved_prefix_;
-  bool had_prefix_ = false;
-  fs::path saved_cwd_;
 };
 
 void add16(std::string& out, unsigned v) {

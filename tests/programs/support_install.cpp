@@ -48,39 +48,20 @@ Tree read_tree(const fs::path& root) {
   return tree;
 }
 
+// Every cached state (registry, current directory) is read anew: the
+// programs the test ran may have changed the prefix.
 template <typename Body> auto InstallMachine::with_machine(Body body) const {
-  setenv("WINEPREFIX", prefix_.c_str(), 1);
-  os::machine_stop();
-  struct Restore {
-    ~Restore() {
-      os::machine_stop();
-      unsetenv("WINEPREFIX");
-    }
-  } restore;
+  machine_.restart();
   return body();
 }
 
-InstallMachine::InstallMachine(const fs::path& disc) {
-  std::string pattern = (fs::temp_directory_path() / "install-test-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    throw std::runtime_error("no temporary directory");
-  }
-  root_ = fs::canonical(pattern);
-  prefix_ = root_ / "prefix";
+InstallMachine::InstallMachine(const fs::path& disc) : root_(machine_.root()), prefix_(machine_.prefix()) {
   fs::create_directories(root_ / "elsewhere");
-  with_machine([&] {
-    if (os::machine_start() != 0) {
-      throw std::runtime_error("the prefix cannot be created");
-    }
-  });
   fs::create_directory_symlink(fs::canonical(disc), prefix_ / "dosdevices" / "d:");
   set_string(os::Hive::local_machine, "Software\\Wine\\Drives", "d:", "cdrom");
 }
 
-InstallMachine::~InstallMachine() {
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
-}
+InstallMachine::~InstallMachine() = default;
 
 fs::path InstallMachine::host_c(std::string_view win_path) const {
   std::string rest(win_path.substr(win_path.size() >= 3 ? 3 : win_path.size()));

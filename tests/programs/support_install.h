@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/temp_prefix.h"
 #include "os/registry.h"
 
 namespace install_test {
@@ -60,6 +61,7 @@ private:
   // Runs `body` with the os layer working on this prefix.
   template <typename Body> auto with_machine(Body body) const;
 
+  test_support::TempPrefix machine_;
   fs::path root_;
   fs::path prefix_;
 };

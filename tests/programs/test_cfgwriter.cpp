@@ -8,9 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "common/temp_prefix.h"
 
 namespace fs = std::filesystem;
 
@@ -19,18 +22,16 @@ namespace {
 class CfgWriter : public testing::Test {
 protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("cfgwriter-" + std::to_string(getpid()) + "-" +
-                                         testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_);
-    prefix_ = root_ / "prefix";
+    machine_.emplace(test_support::PrefixMaker::program);
+    root_ = machine_->root();
+    prefix_ = machine_->prefix();
     // The first run creates the prefix, with C:\ as drive_c.
     ASSERT_EQ(run({"E:\\GAME", "C:\\", "small", "0"}), 1);
     ASSERT_TRUE(fs::exists(prefix_ / "drive_c" / "duskfen.cfg"));
     fs::remove(prefix_ / "drive_c" / "duskfen.cfg");
     fs::create_directories(prefix_ / "drive_c" / "GAMES" / "PLAY");
   }
-  void TearDown() override { fs::remove_all(root_); }
+  void TearDown() override { machine_.reset(); }
 
   int run(const std::vector<std::string>& args) {
     const pid_t pid = fork();
@@ -60,6 +61,7 @@ protected:
     return text.str();
   }
 
+  std::optional<test_support::TempPrefix> machine_;
   fs::path root_;
   fs::path prefix_;
 };

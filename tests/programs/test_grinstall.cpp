@@ -264,6 +264,43 @@ TEST_F(Grinstall, DestinationTexts) {
   }
 }
 
+// The shell hands the destination over in UTF-8; inside, on Windows' side,
+// it is Windows-1252 ("Caf\xe9"), and the host's directory is UTF-8 again.
+TEST_F(Grinstall, ADestinationBeyondAsciiReadsBackTheSameEverywhere) {
+  const std::string ansi_dest = "C:\\GAMES\\Caf\xe9";
+  const RunResult result = install({"-silent", "-type=small", "-dir=C:\\GAMES\\Caf\xc3\xa9"});
+  ASSERT_EQ(result.status, 0) << result.output;
+  // The terminal gets its own text back.
+  EXPECT_NE(result.output.find("Installed into C:\\GAMES\\Caf\xc3\xa9.\n"), std::string::npos)
+      << result.output;
+  const fs::path host_dest = machine.prefix() / "drive_c" / "GAMES" / "Caf\xc3\xa9";
+  EXPECT_EQ(digest(read_file(host_dest / "game.exe")), digest(read_file(built_disc() / "game.exe")));
+
+  EXPECT_EQ(machine.query_string(os::Hive::local_machine, APP_PATHS, ""), ansi_dest + "\\game.exe");
+  EXPECT_EQ(machine.query_string(os::Hive::local_machine, APP_PATHS, "Path"), ansi_dest);
+  EXPECT_EQ(machine.query_string(os::Hive::local_machine, UNINSTALL, "UninstallString"),
+            "C:\\windows\\qvuninst.exe -f" + ansi_dest + "\\uninst.log");
+  // In system.reg as Wine writes it: the UTF-16 code of the letter.
+  EXPECT_NE(read_file(machine.prefix() / "system.reg").find("@=\"C:\\\\GAMES\\\\Caf\\xe9\\\\game.exe\"\n"),
+            std::string::npos);
+
+  const fs::path folder = machine.programs_folder() / "Quillvane";
+  const os::ShellLink game = read_link(folder / "Duskfen.lnk");
+  EXPECT_EQ(game.target, ansi_dest + "\\game.exe");
+  EXPECT_EQ(game.working_dir, ansi_dest);
+  EXPECT_EQ(read_link(folder / "Duskfen Readme.lnk").target, ansi_dest + "\\readme.txt");
+  // The link's strings are UTF-16: the working directory "C:\GAMES\Café".
+  const std::string utf16_dir("C\0:\0\\\0G\0A\0M\0E\0S\0\\\0C\0a\0f\0\xe9\0", 26);
+  EXPECT_NE(read_file(folder / "Duskfen.lnk").find(utf16_dir), std::string::npos);
+
+  // The uninstall log and the game's configuration are ANSI files.
+  const std::string log = read_file(host_dest / "uninst.log");
+  EXPECT_NE(log.find("\r\nCopied " + ansi_dest + "\\game.exe\r\n"), std::string::npos) << log;
+  EXPECT_NE(
+      read_file(host_dest / "duskfen.cfg").find("music_path1=" + ansi_dest + "\\data\\sound\\music\\\r\n"),
+      std::string::npos);
+}
+
 TEST_F(Grinstall, AnEmptyDestinationIsRefused) {
   const RunResult result = install({"-silent", "-dir="});
   EXPECT_EQ(result.status, 1);

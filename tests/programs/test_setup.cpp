@@ -10,10 +10,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/temp_prefix.h"
 #include "os/machine.h"
 #include "os/registry.h"
 
@@ -33,10 +35,9 @@ std::string read_file(const fs::path& path) {
 class Setup : public testing::Test {
 protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "setup-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = fs::canonical(pattern);
-    prefix = root / "prefix";
+    machine.emplace(test_support::PrefixMaker::program);
+    root = machine->root();
+    prefix = machine->prefix();
     disc = root / "disc";
     elsewhere = root / "elsewhere";
     record = root / "record";
@@ -50,7 +51,7 @@ protected:
     EXPECT_EQ(read_file(errors), "");
     ASSERT_TRUE(fs::exists(prefix / "user.reg"));
   }
-  void TearDown() override { fs::remove_all(root); }
+  void TearDown() override { machine.reset(); }
 
   // The stand-in records where and how it was started, takes a moment and
   // records that it ended, so that a setup that did not wait is caught.
@@ -104,6 +105,7 @@ protected:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
 
+  std::optional<test_support::TempPrefix> machine;
   fs::path root, prefix, disc, elsewhere, record, errors;
 };
 

@@ -2,7 +2,7 @@
 
 #include "graphics/bitmap_font.h"
 #include "graphics/fontmgr.h"
-#include "tools/mkfont/code_page_1252.h"
+#include "os/code_page.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -48,12 +48,19 @@ struct FreeType {
   }
 };
 
+// The Unicode character of a code of the code page; the five codes it
+// leaves unassigned come back as C1 controls.
+char32_t unicode_of(int code) {
+  return os::utf16_from_ansi(std::string(1, static_cast<char>(code))).at(0);
+}
+
 bool drawable(int code) {
-  return code >= 32 && code != 127 && cp1252_to_unicode(static_cast<std::uint8_t>(code)) != 0;
+  const char32_t u = unicode_of(code);
+  return code >= 32 && code != 127 && !(u >= 0x80 && u < 0xA0);
 }
 
 std::string render_cell(FT_Face face, int code, FontKind kind, const Line& line, Cell& cell) {
-  const FT_UInt index = FT_Get_Char_Index(face, cp1252_to_unicode(static_cast<std::uint8_t>(code)));
+  const FT_UInt index = FT_Get_Char_Index(face, unicode_of(code));
   if (index == 0 && code != ' ')
     return {}; // the font has no such character: width 0
   const FT_Int32 flags = kind == FontKind::bitmap ? FT_LOAD_RENDER | FT_LOAD_TARGET_MONO : FT_LOAD_RENDER;

@@ -1,7 +1,8 @@
 #include "tools/packing/progress.h"
 
+#include "os/console.h"
+
 #include <cstdio>
-#include <unistd.h>
 
 #include "foundation/progress_text.h"
 
@@ -10,7 +11,8 @@ constexpr int kWidth = 30;
 constexpr std::size_t kLongestItem = 36;
 } // namespace
 
-ProgressBar::ProgressBar(std::string verb) : verb_(std::move(verb)), active_(isatty(STDERR_FILENO) == 1) {}
+ProgressBar::ProgressBar(std::string verb)
+    : verb_(std::move(verb)), active_(os::console_is_terminal(os::ConsoleStream::error)) {}
 
 ProgressBar::~ProgressBar() {
   if (drawn_)

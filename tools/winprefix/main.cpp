@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "os/ascii.h"
+#include "os/code_page.h"
 #include "os/drive.h"
 #include "os/error.h"
 #include "os/machine.h"
@@ -138,6 +139,15 @@ int set_version(std::string_view name) {
   return 0;
 }
 
+// The registry and the links hold ANSI text; this tool's arguments and
+// output are the terminal's.
+std::string ansi(std::string_view host) {
+  return os::ansi_from_host_text(host);
+}
+std::string host(std::string_view ansi_text) {
+  return os::host_text_from_ansi(ansi_text);
+}
+
 int query(std::string_view hive_name, std::string_view key_path, const char* name) {
   os::Hive hive;
   if (hive_name == "HKLM" || hive_name == "HKEY_LOCAL_MACHINE") {
@@ -148,34 +158,34 @@ int query(std::string_view hive_name, std::string_view key_path, const char* nam
     return usage();
   }
   os::RegKey key;
-  if (os::reg_open_key(os::reg_root(hive), key_path, key) != os::Error::none) {
+  if (os::reg_open_key(os::reg_root(hive), ansi(key_path), key) != os::Error::none) {
     return fail("no such key");
   }
   std::string value;
   if (name != nullptr) {
-    if (os::reg_query_string(key, name, value) != os::Error::none) {
+    if (os::reg_query_string(key, ansi(name), value) != os::Error::none) {
       return fail("no such text value");
     }
-    std::printf("%s\n", value.c_str());
+    std::printf("%s\n", host(value).c_str());
     return 0;
   }
   std::string value_name;
   for (std::uint32_t i = 0; os::reg_enum_value(key, i, value_name) == os::Error::none; ++i) {
     const bool text = os::reg_query_string(key, value_name, value) == os::Error::none;
-    std::printf("%s = %s\n", value_name.empty() ? "@" : value_name.c_str(),
-                text ? value.c_str() : "(not text)");
+    std::printf("%s = %s\n", value_name.empty() ? "@" : host(value_name).c_str(),
+                text ? host(value).c_str() : "(not text)");
   }
   return 0;
 }
 
 int show_link(const char* path) {
   os::ShellLink link;
-  if (!os::shell_link_load(path, link)) {
+  if (!os::shell_link_load(ansi(path), link)) {
     return fail("not a readable shortcut");
   }
   std::printf("target       %s\narguments    %s\nworking dir  %s\ndescription  %s\nicon         %s,%d\n",
-              link.target.c_str(), link.arguments.c_str(), link.working_dir.c_str(), link.description.c_str(),
-              link.icon_path.c_str(), link.icon_index);
+              host(link.target).c_str(), host(link.arguments).c_str(), host(link.working_dir).c_str(),
+              host(link.description).c_str(), host(link.icon_path).c_str(), link.icon_index);
   return 0;
 }
 

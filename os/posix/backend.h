@@ -1,0 +1,56 @@
+// What the POSIX backend's modules ask of each other. Not for programs:
+// they use the Windows-shaped headers in os/.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "os/error.h"
+#include "os/handle.h"
+
+namespace os {
+
+// Maps a host errno to the Windows pair; `what` names the object for the text.
+void set_last_error_from_host(int host_errno, std::string_view what);
+
+// A handle's host object: the descriptor of a lock file, the id of a
+// child process.
+inline Handle handle_of(int host_id) {
+  return static_cast<Handle>(host_id);
+}
+inline int host_id_of(Handle handle) {
+  return static_cast<int>(handle);
+}
+
+// True when the write about to be made to the file at `win_path` is the
+// one a test asked to fail (os/fault.h); counts the write otherwise.
+bool fault_write_fails(std::string_view win_path);
+
+// Forgets the cached current directory (machine_stop).
+void path_forget_current();
+
+// Host directory that drive `letter` (A..Z, either case) maps to through
+// dosdevices/<letter>:, resolved to its real path. nullopt when there is no
+// link or it points nowhere; with `report`, the last error says which.
+std::optional<std::string> drive_host_root(char letter, bool report);
+
+// A Windows path made absolute, its host path, and what is there now.
+struct HostTarget {
+  std::string full;
+  std::string host;
+  bool exists = false;
+  struct stat info {}; // when it exists (symbolic links followed)
+};
+
+// Clears the last error, then maps the path; nullopt (with the last error)
+// when it cannot be mapped.
+std::optional<HostTarget> host_target(std::string_view win_path);
+// The runtime's errors for a name that is missing, or a directory where a
+// file is wanted.
+void set_not_found(const HostTarget& target);
+void set_is_directory(const HostTarget& target);
+
+} // namespace os
