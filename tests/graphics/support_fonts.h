@@ -3,7 +3,7 @@
 // "font%d.fon" and "font%d.aaf" are found there.
 #pragma once
 
-#include "foundation/support_temp_machine.h"
+#include "common/temp_prefix.h"
 
 #include <cstdint>
 #include <map>
@@ -50,7 +50,7 @@ public:
   void put(const std::string& name, const Bytes& bytes) const;
 
 private:
-  TempMachine machine_;
+  TempPrefix machine_;
   int database_ = -1;
 };
 
