@@ -4,7 +4,8 @@ set -euo pipefail
 # wine and the MinGW compiler: the interop tests run Wine's own registry and shell on
 # what the programs wrote; python3 runs the include check and reads the benchmarks' JSON.
 packages=(cmake ninja-build g++ clang python3 libgtest-dev libgmock-dev libbenchmark-dev zlib1g-dev
-  libsdl2-dev libpng-dev libimagequant-dev xvfb xdotool xauth wine wine64 g++-mingw-w64-x86-64)
+  libsdl2-dev libpng-dev libimagequant-dev libfreetype-dev fonts-dejavu-core xvfb xdotool xauth wine wine64
+  g++-mingw-w64-x86-64)
 
 sudo_cmd=""
 [ "$(id -u)" -eq 0 ] || sudo_cmd="sudo"
