@@ -17,6 +17,7 @@
 #include "graphics/color.h"
 #include "graphics/pcx.h"
 #include "platform/png/png_file.h"
+#include "tools/fontsample/font_sample.h"
 
 namespace fs = std::filesystem;
 
@@ -242,6 +243,27 @@ TEST_F(GraphicsTools, GfxviewShowsPicturesAndColourTables) {
   }
 }
 
+TEST_F(GraphicsTools, GfxviewShowsFontsAsTheirSampleSheet) {
+  const std::string ttf = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+  if (!fs::exists(ttf))
+    GTEST_SKIP() << ttf << " is missing (Debian fonts-dejavu-core)";
+  for (const char* name : {"f.fon", "f.aaf"}) {
+    ASSERT_EQ(tool("mkfont", ttf + " 12 " + at(name)).status, 0) << name;
+    ASSERT_EQ(tool("gfxview", at(name) + " " + at((std::string(name) + ".png").c_str())).status, 0) << name;
+    FontSample sample;
+    std::string error;
+    ASSERT_TRUE(font_sample_render(slurp(at(name)), name[3] == 'a', sample, error)) << error;
+    PngImage shown;
+    ASSERT_TRUE(png_read_rgb(at((std::string(name) + ".png").c_str()), shown, error)) << error;
+    ASSERT_EQ(shown.width, sample.width);
+    ASSERT_EQ(shown.height, sample.height);
+    for (std::size_t i = 0; i < sample.pixels.size(); ++i) {
+      const std::uint8_t* rgb = &sample.palette[3 * sample.pixels[i]];
+      ASSERT_EQ(shown.pixels[i], (std::uint32_t{rgb[0]} << 16) | (rgb[1] << 8) | rgb[2]) << name << " " << i;
+    }
+  }
+}
+
 TEST_F(GraphicsTools, FaultsNameTheFileAndLeaveNoOutput) {
   Bytes pixels, palette;
   indexed_png("ok.png", 4, 4, pixels, palette, 5);
@@ -249,6 +271,7 @@ TEST_F(GraphicsTools, FaultsNameTheFileAndLeaveNoOutput) {
   spit(at("short.pcx"), Bytes(60, 10));
   spit(at("short.pal"), Bytes(1000, 1));
   spit(at("mystery.bin"), Bytes{1, 2, 3});
+  spit(at("short.fon"), Bytes(10, 0));
   const struct {
     const char* tool;
     std::string args;
@@ -266,6 +289,7 @@ TEST_F(GraphicsTools, FaultsNameTheFileAndLeaveNoOutput) {
       {"gfxview", at("short.pcx") + " " + at("o8.png"), "short.pcx", "o8.png"},
       {"gfxview", at("short.pal") + " " + at("o9.png"), "short.pal", "o9.png"},
       {"gfxview", at("mystery.bin") + " " + at("o10.png"), "mystery.bin", "o10.png"},
+      {"gfxview", at("short.fon") + " " + at("o11.png"), "short.fon", "o11.png"},
   };
   for (const auto& c : cases) {
     const ToolResult run = tool(c.tool, c.args);

@@ -41,3 +41,5 @@ bool name_ends_with(const std::string& path, const char* suffix); // ASCII case-
 
 extern const GfxRenderer gfx_render_pcx;
 extern const GfxRenderer gfx_render_palette;
+extern const GfxRenderer gfx_render_bitmap_font;
+extern const GfxRenderer gfx_render_aa_font;
