@@ -12,7 +12,10 @@ namespace devices_test {
 namespace fs = std::filesystem;
 
 Run run_in(const fs::path& dir, const std::string& command) {
-  const std::string line = "cd '" + dir.string() + "' && " + command + " 2>&1";
+  // The programs' machine is a prefix inside the test's directory, never the
+  // user's own ~/.wine.
+  const std::string line =
+      "cd '" + dir.string() + "' && WINEPREFIX='" + (dir / "prefix").string() + "' " + command + " 2>&1";
   Run run;
   FILE* pipe = ::popen(line.c_str(), "r");
   if (!pipe) {

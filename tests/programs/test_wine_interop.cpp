@@ -99,10 +99,13 @@ protected:
   }
 
   // Runs a Wine command line in the machine's prefix (C locale, no display,
-  // no Mono or Gecko download); its standard output, or nullopt when it fails.
+  // no Mono or Gecko download, and a home of its own beside the prefix for
+  // the menus and desktop files Wine writes there); its standard output, or
+  // nullopt when it fails.
   static std::optional<std::string> wine_output(const std::string& command) {
     const std::string line = "env LC_ALL=C LANG=C DISPLAY= WAYLAND_DISPLAY= WINEDEBUG=-all "
-                             "WINEDLLOVERRIDES='mscoree,mshtml=' WINEPREFIX='" +
+                             "WINEDLLOVERRIDES='mscoree,mshtml=' HOME='" +
+                             (machine->prefix().parent_path() / "home").string() + "' WINEPREFIX='" +
                              machine->prefix().string() + "' " + command + " 2>/dev/null";
     FILE* pipe = popen(line.c_str(), "r");
     if (pipe == nullptr) {
