@@ -11,6 +11,7 @@
 
 #include "os/message_box_presenter.h"
 #include "os/sound.h"
+#include "platform/device_queue.h"
 #include "platform/pixel_convert.h"
 #include "platform/png/png_file.h"
 #include "platform/script_player.h"
@@ -432,23 +433,13 @@ void message_pass() {
 }
 
 bool window_event_next(WindowEvent* event) {
-  if (state.window_events.empty()) {
-    return false;
-  }
-  *event = state.window_events.front();
-  state.window_events.pop_front();
-  return true;
+  return device_queue_take(state.window_events, event);
 }
 
 // --- input ----------------------------------------------------------------------
 
 bool keyboard_read(DeviceKeyEvent* event) {
-  if (!state.acquired || state.keys.empty()) {
-    return false;
-  }
-  *event = state.keys.front();
-  state.keys.pop_front();
-  return true;
+  return state.acquired && device_queue_take(state.keys, event);
 }
 
 void keyboard_drain() {
