@@ -20,7 +20,21 @@ PAIRS=(
   "BM_UnattendedInstallHuge|BM_CpHuge|unattended install (huge) vs cp -r"
   "BM_ParseRegistryFile|BM_FindLineFeeds|registry file parse vs finding its line feeds"
   "BM_SerializeRegistryFile|BM_FindLineFeeds|registry file write vs finding its line feeds"
+  "BM_pixel_convert_xrgb/path:2|BM_memcpy_frame_xrgb|8-bit frame to XRGB vs memcpy of the XRGB frame"
+  "BM_pixel_convert_xrgb/path:2|BM_SDL_BlitSurface_index8_to_xrgb|8-bit frame to XRGB vs SDL_BlitSurface"
+  "BM_Present_Frame_Device|BM_Present_Frame_SdlBlit|present a frame vs SDL blit and window update"
+  "BM_Present_Rect_Device|BM_Present_Rect_SdlBlit|present a 200x40 rectangle vs SDL blit and update"
+  "color_build_table_bench|brute_force_nearest_bench|colour table build vs brute-force nearest colour"
+  "pcx_load_translate_bench/0|lzss_unpack_same_bytes_bench/0|PCX load and translate vs lzss_unpack, photo"
+  "pcx_load_translate_bench/1|lzss_unpack_same_bytes_bench/1|PCX load and translate vs lzss_unpack, panels"
+  "BM_aa_text_line|BM_blit_copy_keyed_same_area|anti-aliased 60-character line vs keyed copy of its area"
 )
+# The blits at every destination alignment, on the widest vector path.
+for align in 0 1 2 3 4 5 6 7; do
+  PAIRS+=("BM_blit_copy/align:$align/path:2|BM_memcpy_frame/align:$align|blit_copy vs memcpy, alignment $align")
+  PAIRS+=("BM_blit_copy_keyed/align:$align/path:2|BM_memcpy_frame/align:$align|blit_copy_keyed vs memcpy, alignment $align")
+  PAIRS+=("BM_blit_fill/align:$align/path:2|BM_memset_frame/align:$align|blit_fill vs memset, alignment $align")
+done
 
 dir=build
 cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDISC_BENCH=ON >/dev/null
@@ -35,7 +49,12 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 for target in "${targets[@]}"; do
   echo "== $target"
-  "$dir/bench/$target" --benchmark_out="$out/$target.json" --benchmark_out_format=json "$@"
+  run=()
+  # The present benchmark needs a display: a virtual one when there is none.
+  if [ "$target" = bench_present ] && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    run=(xvfb-run -a -s "-screen 0 1024x768x24")
+  fi
+  "${run[@]}" "$dir/bench/$target" --benchmark_out="$out/$target.json" --benchmark_out_format=json "$@"
 done
 
 echo
@@ -47,7 +66,11 @@ out, pairs = sys.argv[1], sys.argv[2:]
 times = {}
 for path in sorted(glob.glob(out + "/*.json")):
     with open(path) as f:
-        for b in json.load(f)["benchmarks"]:
+        try:
+            report = json.load(f)
+        except ValueError:  # a program whose filter matched nothing writes no report
+            continue
+        for b in report["benchmarks"]:
             if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
                 continue
             name = re.sub(r"/(real_time|process_time|iterations:\d+|min_time:[\d.]+s?)", "", b["name"])
