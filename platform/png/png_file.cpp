@@ -8,35 +8,22 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/png/png_failure.h"
+
 namespace {
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
-
-// libpng reports its errors through longjmp; the message is kept here.
-struct Failure {
-  std::string message;
-};
-
-void on_error(png_structp png, png_const_charp message) {
-  static_cast<Failure*>(png_get_error_ptr(png))->message = message;
-  png_longjmp(png, 1);
-}
-void on_warning(png_structp, png_const_charp) {}
 
 // Writes rows produced by `row(y, buffer)`; the image header is set by `header`.
 template <typename Header, typename Row>
 bool write_png(const std::string& path, int height, std::size_t row_bytes, Header header, Row row,
                std::string& error) {
-  FilePtr file(std::fopen(path.c_str(), "wb"));
+  PngFilePtr file(std::fopen(path.c_str(), "wb"));
   if (!file) {
     error = path + ": cannot be written (" + std::strerror(errno) + ")";
     return false;
   }
-  Failure failure;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
+  PngFailure failure;
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, &failure, png_failure_error, png_failure_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);

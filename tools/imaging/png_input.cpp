@@ -8,20 +8,9 @@
 #include <cstring>
 #include <memory>
 
+#include "platform/png/png_failure.h"
+
 namespace {
-
-struct Failure {
-  std::string message;
-};
-void on_error(png_structp png, png_const_charp message) {
-  static_cast<Failure*>(png_get_error_ptr(png))->message = message;
-  png_longjmp(png, 1);
-}
-void on_warning(png_structp, png_const_charp) {}
-
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // Pictures beyond this many pixels are refused rather than allocated.
 constexpr std::uint64_t kMostPixels = 1u << 26;
@@ -29,7 +18,7 @@ constexpr std::uint64_t kMostPixels = 1u << 26;
 } // namespace
 
 bool png_read_input(const std::string& path, PngInput& image, std::string& error) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+  PngFilePtr file(std::fopen(path.c_str(), "rb"));
   if (!file) {
     error = path + ": cannot be opened (" + std::strerror(errno) + ")";
     return false;
@@ -39,8 +28,9 @@ bool png_read_input(const std::string& path, PngInput& image, std::string& error
     error = path + ": not a PNG file";
     return false;
   }
-  Failure failure;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, on_error, on_warning);
+  PngFailure failure;
+  png_structp png =
+      png_create_read_struct(PNG_LIBPNG_VER_STRING, &failure, png_failure_error, png_failure_warning);
   png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
   if (info == nullptr) {
     png_destroy_read_struct(&png, nullptr, nullptr);
