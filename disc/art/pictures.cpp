@@ -129,7 +129,7 @@ Canvas pointer() {
       "X...........", "XX..........", "XwX.........", "XwwX........", "XwwwX.......",
       "XwwwwX......", "XwwwwwX.....", "XwwwwwwX....", "XwwwwwwwX...", "XwwwwwwwwX..",
       "XwwwwwwwwwX.", "XwwwwwwXXXXX", "XwwwXwwX....", "XwwXXwwX....", "XwX..XwwX...",
-      "XX...XwwX...", "X.....XwwX..", "......XwwX..", ".......XX..."};
+      "XX...XwwX...", "......XwwX..", "......XwwX..", ".......XX..."};
   Canvas canvas(12, static_cast<int>(rows.size()), {}, 0.0f);
   Mask dot{1, 1, {1.0f}};
   for (int y = 0; y < canvas.height(); ++y) {
