@@ -68,6 +68,7 @@ void run(AutorunWindow& w) {
   const Device& d = device();
   const bool virtual_clock = std::strcmp(d.name, "headless") == 0;
   std::vector<std::uint8_t> frame;
+  present(w, frame);
   while (!w.closing) {
     d.message_pass();
     WindowEvent event{};
@@ -93,8 +94,6 @@ void run(AutorunWindow& w) {
       present(w, frame);
     }
     if (command != 0) {
-      // The pressed look is shown before the action blocks the window.
-      d.message_pass();
       autorun_command(w, command);
       if (w.dirty && !w.closing) {
         present(w, frame);
