@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "os/registry.h"
 
@@ -232,6 +235,15 @@ std::string MenuDisc::log() const {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string MenuDisc::log_lines(int lines) const {
+  std::string text = log();
+  for (int tries = 0; tries < 200 && std::count(text.begin(), text.end(), '\n') < lines; ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    text = log();
+  }
+  return text;
 }
 
 void MenuDisc::build() const {

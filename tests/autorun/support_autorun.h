@@ -52,6 +52,9 @@ public:
   const fs::path& disc() const { return disc_; }
   fs::path log_path() const { return fs::path(prefix_.host_dir()) / "programs.log"; }
   std::string log() const;
+  // The log once it has `lines` lines (programs the menu does not wait for
+  // may still be running when it ends), or as it is after ten seconds.
+  std::string log_lines(int lines) const;
 
   // Members of AUTORUN.DAT; AUTORUN.INI is one of them.
   std::map<std::string, std::string> members;

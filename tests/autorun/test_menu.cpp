@@ -78,16 +78,16 @@ TEST_F(Menu, InstallRunsSetupWaitsAndShowsPlayThenPlayStartsTheGameInItsDirector
   const RunResult r = run("click 30 30\nshot " + at("after.png") + "\nclick 30 30\n");
   ASSERT_EQ(r.status, 0) << r.output;
   expect_screen(at("after.png"), {HIDDEN, NORMAL, NORMAL, NORMAL, NORMAL, HIDDEN});
-  EXPECT_EQ(m.log(), "setup cwd=D:\\ args=\n"
-                     "ereg cwd=C:\\GAME args=\n"
-                     "game cwd=C:\\GAME args=\n");
+  EXPECT_EQ(m.log_lines(3), "setup cwd=D:\\ args=\n"
+                            "ereg cwd=C:\\GAME args=\n"
+                            "game cwd=C:\\GAME args=\n");
 }
 
 TEST_F(Menu, UninstallRunsTheRegisteredUninstallerAndTheMenuComesBackUninstalled) {
   build();
   RunResult r = run("click 30 30\nclick 30 255\n");
   ASSERT_EQ(r.status, 0) << r.output;
-  EXPECT_EQ(m.log(), "setup cwd=D:\\ args=\nqvuninst cwd=D:\\ args=-fC:\\GAME\\uninst.log\n");
+  EXPECT_EQ(m.log_lines(2), "setup cwd=D:\\ args=\nqvuninst cwd=D:\\ args=-fC:\\GAME\\uninst.log\n");
   r = run("shot " + at("again.png") + "\n" + CLICK_EXIT);
   ASSERT_EQ(r.status, 0) << r.output;
   expect_screen(at("again.png"), {NORMAL, HIDDEN, DISABLED, NORMAL, NORMAL, HIDDEN});
@@ -139,11 +139,7 @@ TEST_F(Menu, ReadmeAndExtraStartWithoutClosingTheMenu) {
   ASSERT_EQ(r.status, 0) << r.output;
   // Neither is waited for: they may write in either order, and after the
   // menu has ended.
-  std::string log;
-  for (int tries = 0; tries < 200 && std::count(log.begin(), log.end(), '\n') < 2; ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    log = m.log();
-  }
+  const std::string log = m.log_lines(2);
   EXPECT_NE(log.find("viewer cwd=D:\\ args=readme.txt\n"), std::string::npos) << log;
   EXPECT_NE(log.find("extra cwd=D:\\tools args=-q\n"), std::string::npos) << log;
 }

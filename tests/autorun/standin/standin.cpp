@@ -58,16 +58,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::string name = own_name(argv[0]);
-  if (const char* log = std::getenv("AUTORUN_TEST_LOG")) {
-    if (std::FILE* file = std::fopen(log, "a")) {
-      std::string args;
-      for (int i = 1; i < argc; ++i) {
-        args += (i > 1 ? " " : "") + std::string(argv[i]);
-      }
-      std::fprintf(file, "%s cwd=%s args=%s\n", name.c_str(), os::dir_get_current().c_str(), args.c_str());
-      std::fclose(file);
-    }
-  }
   if (name == "setup") {
     const std::string self = os::program_path();
     os::dir_create("C:\\GAME");
@@ -86,6 +76,17 @@ int main(int argc, char** argv) {
   } else if (name == "qvuninst") {
     remove_value(APP_PATH, "Path");
     remove_value(UNINSTALL, "UninstallString");
+  }
+  // Written last: a line in the log means the work is done.
+  if (const char* log = std::getenv("AUTORUN_TEST_LOG")) {
+    if (std::FILE* file = std::fopen(log, "a")) {
+      std::string args;
+      for (int i = 1; i < argc; ++i) {
+        args += (i > 1 ? " " : "") + std::string(argv[i]);
+      }
+      std::fprintf(file, "%s cwd=%s args=%s\n", name.c_str(), os::dir_get_current().c_str(), args.c_str());
+      std::fclose(file);
+    }
   }
   return 0;
 }
