@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include "autorun/directx.h"
 #include "autorun/file_version.h"
 #include "autorun/launch.h"
@@ -288,6 +290,37 @@ TEST(DirectX, ResultKeys) {
   for (const auto& [result, key] : table) {
     EXPECT_STREQ(directx_result_key(result), key) << result;
   }
+}
+
+} // namespace
+
+namespace {
+
+std::string read_seed(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(FuzzSeeds, EverySeedIsAValidInput) {
+  const fs::path corpus = fs::path(DISC_SOURCE_DIR) / "fuzz" / "corpus";
+  int seeds = 0;
+  for (const auto& entry : fs::directory_iterator(corpus / "autorun_bmp")) {
+    EXPECT_TRUE(bmp_parse(bytes(read_seed(entry.path())))) << entry.path();
+    ++seeds;
+  }
+  for (const auto& entry : fs::directory_iterator(corpus / "autorun_icon")) {
+    const std::string seed = read_seed(entry.path());
+    if (entry.path().extension() == ".ico") {
+      EXPECT_TRUE(icon_parse(bytes(seed))) << entry.path();
+    } else {
+      const auto version = pe_product_version(bytes(seed));
+      ASSERT_TRUE(version) << entry.path();
+      EXPECT_EQ(version->most, 0x00040004u);
+      EXPECT_EQ(version->least, 68u);
+    }
+    ++seeds;
+  }
+  EXPECT_EQ(seeds, 8);
 }
 
 } // namespace
