@@ -138,6 +138,9 @@ int main(int argc, char** argv) {
     if (d.window_create(window->title.c_str()) == 0 &&
         d.display_open(window->background->width, window->background->height) == 0) {
       d.palette_set(window->background->palette.data());
+      if (window->icon && d.window_icon) {
+        d.window_icon(window->icon->rgba.data(), window->icon->width, window->icon->height);
+      }
       run(*window);
       d.display_close();
       status = 0;

@@ -491,6 +491,19 @@ std::uint32_t clock_ms() {
   return SDL_GetTicks();
 }
 
+void window_icon(const std::uint8_t* rgba, int width, int height) {
+  if (!state.window || rgba == nullptr || width <= 0 || height <= 0) {
+    return;
+  }
+  // SDL copies the pixels into the window's icon.
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32,
+                                                         width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon) {
+    SDL_SetWindowIcon(state.window, icon);
+    SDL_FreeSurface(icon);
+  }
+}
+
 constexpr Device sdl{
     .name = "sdl",
     .window_create = window_create,
@@ -508,6 +521,7 @@ constexpr Device sdl{
     .mouse_read = mouse_read,
     .input_acquire = input_acquire,
     .clock_ms = clock_ms,
+    .window_icon = window_icon,
 };
 
 // Why the display could not be opened, for a person to act on.
