@@ -6,7 +6,7 @@
 
 namespace autorun_test {
 
-void expect_screen(const std::string& png, const Looks& looks) {
+void expect_screen(const std::string& png, const Looks& looks, const std::vector<Placed>& more) {
   PngImage image;
   std::string error;
   ASSERT_TRUE(png_read_rgb(png, image, error)) << error;
@@ -21,6 +21,13 @@ void expect_screen(const std::string& png, const Looks& looks) {
         const int by = y - PLACES[b][1];
         if (looks[b] != HIDDEN && bx >= 0 && bx < BUTTON_W && by >= 0 && by < BUTTON_H) {
           index = look_index(b, looks[b], bx, by);
+        }
+      }
+      for (const Placed& p : more) {
+        const int bx = x - p.x;
+        const int by = y - p.y;
+        if (bx >= 0 && bx < BUTTON_W && by >= 0 && by < BUTTON_H) {
+          index = look_index(p.button, p.look, bx, by);
         }
       }
       if (image.pixels[y * BG_WIDTH + x] != fixture_rgb(index) && ++differing <= 5) {

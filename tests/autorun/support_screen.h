@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "support_autorun.h"
 
@@ -21,9 +22,15 @@ using Looks = std::array<int, 6>;
 inline constexpr std::array<std::array<int, 2>, 6> PLACES{
     {{20, 20}, {20, 20}, {20, 248}, {20, 324}, {20, 172}, {20, 96}}};
 
+// A button at a place of its own, drawn after the six: the pictures of
+// `button` in `look`.
+struct Placed {
+  int x, y, button, look;
+};
+
 // Every pixel of the screenshot against the background with the buttons in
 // their looks (a later button over an earlier one); reports the first few
 // differences.
-void expect_screen(const std::string& png, const Looks& looks);
+void expect_screen(const std::string& png, const Looks& looks, const std::vector<Placed>& more = {});
 
 } // namespace autorun_test

@@ -153,6 +153,39 @@ TEST_F(Menu, ButtonsThatCannotBeMadeAreNotThereAndOnesMissingAPictureKeepTheirSi
   expect_screen(at("shown.png"), {NORMAL, HIDDEN, DISABLED, NORMAL, NORMAL, HIDDEN});
 }
 
+TEST_F(Menu, TheKeyboardPressesTheFocusedButtonAndUnusableButtonsTakeNothing) {
+  build();
+  // A click on the disabled Uninstall, Return on nothing focused: nothing.
+  RunResult r = run("click 30 255\nkey Return\nkey Tab\nkey Return\n" + std::string(CLICK_EXIT));
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(m.log(), "setup cwd=D:\\ args=\n");
+  EXPECT_EQ(r.output.find("Error"), std::string::npos) << r.output;
+  // Space goes down and up on the focused Play: the game starts.
+  r = run("key Tab\nkey Space\n");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_EQ(m.log_lines(2), "setup cwd=D:\\ args=\ngame cwd=C:\\GAME args=\n");
+}
+
+TEST_F(Menu, PlayTwoIsShownDisabledBeforeInstallingWhenAskedAndStartsItsProgram) {
+  const std::string play2 =
+      "[Play2]\nRun=game2.exe -two\nX=150\nY=20\nButton=PLAYN.bmp,PLAYS.bmp,PLAYD.bmp,PLAYF.bmp\n";
+  build(play2 + "ShowBeforeInstalled=Yes\n");
+  RunResult r = run("shot " + at("before.png") + "\nclick 160 30\nclick 30 30\nshot " + at("after.png") +
+                    "\nclick 160 30\n");
+  ASSERT_EQ(r.status, 0) << r.output;
+  expect_screen(at("before.png"), {NORMAL, HIDDEN, DISABLED, NORMAL, NORMAL, HIDDEN},
+                {{150, 20, 1, DISABLED}});
+  expect_screen(at("after.png"), {HIDDEN, NORMAL, NORMAL, NORMAL, NORMAL, HIDDEN}, {{150, 20, 1, NORMAL}});
+  EXPECT_EQ(m.log_lines(2), "setup cwd=D:\\ args=\ngame2 cwd=C:\\GAME args=-two\n");
+  // Without ShowBeforeInstalled it is hidden until then.
+  MenuDisc other;
+  other.members = standard_members(play2);
+  other.build();
+  r = other.run("shot " + shot(other, "hidden.png") + "\n" + CLICK_EXIT);
+  ASSERT_EQ(r.status, 0) << r.output;
+  expect_screen(shot(other, "hidden.png"), {NORMAL, HIDDEN, DISABLED, NORMAL, NORMAL, HIDDEN});
+}
+
 TEST_F(Menu, ASecondCopyEndsSilently) {
   build();
   os::Mutex first;
