@@ -132,24 +132,23 @@ int main(int argc, char** argv) {
     return 1;
   }
   int status = 1;
-  AutorunWindow* window = new AutorunWindow{};
-  if (autorun_window_create(*window, count, items)) {
+  AutorunWindow window;
+  if (autorun_window_create(window, count, items)) {
     const Device& d = device();
-    if (d.window_create(window->title.c_str()) == 0 &&
-        d.display_open(window->background->width, window->background->height) == 0) {
-      d.palette_set(window->background->palette.data());
-      if (window->icon && d.window_icon) {
-        d.window_icon(window->icon->rgba.data(), window->icon->width, window->icon->height);
+    if (d.window_create(window.title.c_str()) == 0 &&
+        d.display_open(window.background->width, window.background->height) == 0) {
+      d.palette_set(window.background->palette.data());
+      if (window.icon && d.window_icon) {
+        d.window_icon(window.icon->rgba.data(), window.icon->width, window.icon->height);
       }
-      run(*window);
+      run(window);
       d.display_close();
       status = 0;
     } else {
       std::fprintf(stderr, "autorun: the window cannot be opened\n");
     }
   }
-  autorun_window_destroy(*window);
-  delete window;
+  autorun_window_destroy(window);
   devices_stop();
   os::mutex_close(mutex);
   return status;
