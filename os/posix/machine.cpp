@@ -137,10 +137,16 @@ std::string programs_folder(const std::string& user) {
 // while our 32-bit programs run in a win64 prefix through its WoW64 half.
 constexpr const char* PREFIX_ARCH = sizeof(void*) == 8 ? "#arch=win64\n" : "#arch=win32\n";
 
-std::string system_reg() {
-  return std::string("WINE REGISTRY Version 2\n"
-                     ";; All keys relative to REGISTRY\\\\Machine\n") +
-         PREFIX_ARCH + "\n";
+// The machine keys every Windows installation has: programs create their
+// own keys below HKLM\Software\Microsoft\Windows\CurrentVersion and never
+// the top-level ones.
+std::string system_reg(std::time_t now) {
+  std::string text = std::string("WINE REGISTRY Version 2\n"
+                                 ";; All keys relative to REGISTRY\\\\Machine\n") +
+                     PREFIX_ARCH + "\n";
+  text += key_header("Software\\Microsoft\\Windows\\CurrentVersion", now);
+  text += "\"ProgramFilesDir\"=\"C:\\\\Program Files\"\n\n";
+  return text;
 }
 
 std::string user_reg(const std::string& user, std::time_t now) {
@@ -163,7 +169,7 @@ bool create_prefix(const std::string& prefix, const std::string& user) {
          make_dirs(prefix,
                    "drive_c/users/" + user + "/AppData/Roaming/Microsoft/Windows/Start Menu/Programs") &&
          make_dir(prefix + "/dosdevices") && make_link("../drive_c", prefix + "/dosdevices/c:") &&
-         make_link("/", prefix + "/dosdevices/z:") && write_file(prefix + "/system.reg", system_reg()) &&
+         make_link("/", prefix + "/dosdevices/z:") && write_file(prefix + "/system.reg", system_reg(now)) &&
          write_file(prefix + "/user.reg", user_reg(user, now));
 }
 
