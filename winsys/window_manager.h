@@ -120,6 +120,14 @@ int win_get_height(int id);
 int win_get_rect(int id, Rect* rect);
 int win_at_point(int x, int y);
 void win_set_background_color(int index);
+// Copies `width` x `height` pixels as the background pattern that colour
+// COLOR_PATTERN tiles (null or a size below 1 removes it): 0, or -1 when
+// the copy cannot be allocated (the pattern stays as it was).
+int win_set_background_pattern(const std::uint8_t* pixels, int width, int height);
+// Switches composition through the composition buffer on (1) or off (0);
+// only with WIN_INIT_BUFFER. WIN_TRANSPARENT windows show through only
+// while it is on.
+void win_set_double_buffering(int on);
 void win_set_blit_function(int id, WinCopyFn copy);
 
 // A colour argument resolved to a palette index (symbolic colours through
