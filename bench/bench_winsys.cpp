@@ -29,13 +29,15 @@ namespace {
 constexpr int W = 640, H = 480;
 constexpr int MOVER_W = 300, MOVER_H = 200, STEP = 4;
 
-int set_mode() { return video_init(W, H, 8); }
+int set_mode() {
+  return video_init(W, H, 8);
+}
 
 // A one-glyph bitmap font: the window system starts only with a font.
 std::vector<std::uint8_t> tiny_font() {
   std::vector<std::uint8_t> bytes(20 + 8 + 8, 0);
-  bytes[0] = 1; // one glyph
-  bytes[4] = 8; // height
+  bytes[0] = 1;  // one glyph
+  bytes[4] = 8;  // height
   bytes[20] = 8; // width 8, offset 0; 8 rows of one byte follow
   return bytes;
 }
@@ -59,8 +61,9 @@ void stop() {
 void make_stack() {
   std::mt19937 rng(8);
   std::uniform_int_distribution<int> byte(1, 255);
-  const Rect places[8] = {{0, 0, 399, 299},     {200, 40, 639, 359},  {60, 180, 459, 479}, {120, 100, 519, 399},
-                          {400, 250, 639, 479}, {20, 300, 259, 459},  {300, 0, 599, 149},  {240, 200, 439, 329}};
+  const Rect places[8] = {{0, 0, 399, 299},     {200, 40, 639, 359},  {60, 180, 459, 479},
+                          {120, 100, 519, 399}, {400, 250, 639, 479}, {20, 300, 259, 459},
+                          {300, 0, 599, 149},   {240, 200, 439, 329}};
   for (int i = 0; i < 8; ++i) {
     const Rect& r = places[i];
     const int w = r.right - r.left + 1, h = r.bottom - r.top + 1;
@@ -92,8 +95,12 @@ void full_refresh(benchmark::State& state, unsigned init_flags, bool double_buff
   stop();
 }
 
-void BM_WinRefreshFull_DoubleBuffered(benchmark::State& state) { full_refresh(state, WIN_INIT_BUFFER, true); }
-void BM_WinRefreshFull_Direct(benchmark::State& state) { full_refresh(state, WIN_INIT_BUFFER, false); }
+void BM_WinRefreshFull_DoubleBuffered(benchmark::State& state) {
+  full_refresh(state, WIN_INIT_BUFFER, true);
+}
+void BM_WinRefreshFull_Direct(benchmark::State& state) {
+  full_refresh(state, WIN_INIT_BUFFER, false);
+}
 
 void BM_memcpy_frame(benchmark::State& state) {
   std::vector<std::uint8_t> source(W * H, 7), destination(W * H);
@@ -131,8 +138,12 @@ void move_window(benchmark::State& state, bool double_buffered) {
   stop();
 }
 
-void BM_WinMove300x200(benchmark::State& state) { move_window(state, false); }
-void BM_WinMove300x200_DoubleBuffered(benchmark::State& state) { move_window(state, true); }
+void BM_WinMove300x200(benchmark::State& state) {
+  move_window(state, false);
+}
+void BM_WinMove300x200_DoubleBuffered(benchmark::State& state) {
+  move_window(state, true);
+}
 
 // memcpy of what a one-step move changes: the 300x200 window at its new
 // place and the STEP-wide strip of the old place it uncovers, row by row.

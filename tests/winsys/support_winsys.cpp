@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "foundation/archive.h"
+#include "graphics/color.h"
 #include "graphics/mousemgr.h"
 #include "platform/headless/headless.h"
 #include "platform/input.h"
@@ -19,7 +20,9 @@ int Session::idle_ends = 0;
 
 namespace {
 
-int set_mode_640() { return video_init(SCREEN_W, SCREEN_H, 8); }
+int set_mode_640() {
+  return video_init(SCREEN_W, SCREEN_H, 8);
+}
 
 // font0.fon: 128 glyphs of 6 x 9 pixels, each a hollow box (the space
 // blank), one pixel of spacing.
@@ -45,7 +48,9 @@ std::string box_font() {
   return bytes;
 }
 
-void count_idle_end(int) { ++Session::idle_ends; }
+void count_idle_end(int) {
+  ++Session::idle_ends;
+}
 
 } // namespace
 
@@ -61,6 +66,18 @@ Session::Session(unsigned init_flags, const std::string& script_text) {
   win_set_title("winsys test");
   start_result_ = win_start(set_mode_640, init_flags);
   EXPECT_EQ(start_result_, 0);
+  // No color.pal here: a colour cube and a grey ramp for the colour table,
+  // so that the system colours and the built-in cursor (coloured through
+  // the table when it is installed) are real colours.
+  std::vector<std::uint8_t> palette(768);
+  for (int i = 0; i < 256; ++i) {
+    const int grey = (i - 216) * 255 / 39;
+    palette[3 * i] = static_cast<std::uint8_t>(i < 216 ? i / 36 * 51 : grey);
+    palette[3 * i + 1] = static_cast<std::uint8_t>(i < 216 ? i / 6 % 6 * 51 : grey);
+    palette[3 * i + 2] = static_cast<std::uint8_t>(i < 216 ? i % 6 * 51 : grey);
+  }
+  EXPECT_EQ(color_build_table(palette.data(), nullptr), 0);
+  EXPECT_EQ(pointer_set_image(nullptr, 0, 0, 0, 0, 0, 0), 0);
 }
 
 Session::~Session() {
@@ -70,7 +87,9 @@ Session::~Session() {
   prefix_.reset();
 }
 
-const std::vector<std::uint8_t>& screen_pixels() { return headless_screen().pixels; }
+const std::vector<std::uint8_t>& screen_pixels() {
+  return headless_screen().pixels;
+}
 
 namespace {
 
@@ -90,14 +109,14 @@ void count(int w, int h, int dx, int dy) {
   }
 }
 
-void counting_screen_blit(const std::uint8_t* buffer, int pitch, int buffer_height, int sx, int sy, int w, int h,
-                          int dx, int dy) {
+void counting_screen_blit(const std::uint8_t* buffer, int pitch, int buffer_height, int sx, int sy, int w,
+                          int h, int dx, int dy) {
   count(w, h, dx, dy);
   real_screen_blit(buffer, pitch, buffer_height, sx, sy, w, h, dx, dy);
 }
 
-void counting_cursor_blit(const std::uint8_t* buffer, int pitch, int buffer_height, int sx, int sy, int w, int h,
-                          int dx, int dy) {
+void counting_cursor_blit(const std::uint8_t* buffer, int pitch, int buffer_height, int sx, int sy, int w,
+                          int h, int dx, int dy) {
   // The cursor's blit may reach past the screen's edges; only what lands
   // on it is a write.
   int csx = sx, csy = sy, cw = w, ch = h, cdx = dx, cdy = dy;
@@ -126,9 +145,13 @@ void WriteCounter::reset() {
   outside_writes = 0;
 }
 
-int WriteCounter::at(int x, int y) const { return write_counts[static_cast<std::size_t>(y * SCREEN_W + x)]; }
+int WriteCounter::at(int x, int y) const {
+  return write_counts[static_cast<std::size_t>(y * SCREEN_W + x)];
+}
 
-int WriteCounter::outside() const { return outside_writes; }
+int WriteCounter::outside() const {
+  return outside_writes;
+}
 
 std::vector<std::uint8_t> paint_reference(const std::vector<ModelWindow>& stack, std::uint8_t background,
                                           bool keyed, bool with_cursor) {
@@ -141,7 +164,8 @@ std::vector<std::uint8_t> paint_reference(const std::vector<ModelWindow>& stack,
       for (int x = w.rect.left; x <= w.rect.right; ++x) {
         if (x < 0 || y < 0 || x >= SCREEN_W || y >= SCREEN_H)
           continue;
-        const std::uint8_t p = w.pixels[static_cast<std::size_t>((y - w.rect.top) * width + (x - w.rect.left))];
+        const std::uint8_t p =
+            w.pixels[static_cast<std::size_t>((y - w.rect.top) * width + (x - w.rect.left))];
         if (keyed && w.transparent && p == 0)
           continue;
         frame[static_cast<std::size_t>(y * SCREEN_W + x)] = p;

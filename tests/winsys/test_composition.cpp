@@ -23,8 +23,8 @@ namespace {
 using winsys_test::compare_frames;
 using winsys_test::ModelWindow;
 using winsys_test::paint_reference;
-using winsys_test::screen_pixels;
 using winsys_test::SCREEN_H;
+using winsys_test::screen_pixels;
 using winsys_test::SCREEN_W;
 using winsys_test::Session;
 using winsys_test::WriteCounter;
@@ -81,8 +81,8 @@ public:
     w.on_top = random(0, 5) == 0;
     w.transparent = random(0, 3) == 0;
     w.hidden = random(0, 6) == 0;
-    const unsigned flags = (w.on_top ? WIN_ON_TOP : 0u) | (w.transparent ? WIN_TRANSPARENT : 0u) |
-                           (w.hidden ? WIN_HIDDEN : 0u);
+    const unsigned flags =
+        (w.on_top ? WIN_ON_TOP : 0u) | (w.transparent ? WIN_TRANSPARENT : 0u) | (w.hidden ? WIN_HIDDEN : 0u);
     const int x = random(-60, 660), y = random(-60, 500);
     w.id = win_create(x, y, width, height, random(0, 255), flags);
     if (stack.size() == WIN_MAX_WINDOWS - 1) {
@@ -159,7 +159,8 @@ public:
   // One random operation.
   void step() {
     const int op = stack.empty() ? 0 : random(0, 10);
-    const std::size_t i = stack.empty() ? 0 : static_cast<std::size_t>(random(0, static_cast<int>(stack.size()) - 1));
+    const std::size_t i =
+        stack.empty() ? 0 : static_cast<std::size_t>(random(0, static_cast<int>(stack.size()) - 1));
     switch (op) {
     case 0:
     case 1:
@@ -191,7 +192,9 @@ public:
     }
   }
 
-  std::string check() const { return compare_frames(paint_reference(stack, background, keyed_, true), screen_pixels()); }
+  std::string check() const {
+    return compare_frames(paint_reference(stack, background, keyed_, true), screen_pixels());
+  }
 
 private:
   std::mt19937 rng_;
@@ -227,8 +230,8 @@ TEST_P(Composition, RandomOperationsKeepThePaintersPicture) {
     for (int op = 0; op < 120; ++op) {
       composer.step();
       const std::string diff = composer.check();
-      ASSERT_EQ(diff, "") << mode.name << ", seed " << seed << ", operation " << op << ", " << composer.stack.size()
-                          << " windows";
+      ASSERT_EQ(diff, "") << mode.name << ", seed " << seed << ", operation " << op << ", "
+                          << composer.stack.size() << " windows";
     }
   }
 }
@@ -268,7 +271,8 @@ TEST(CompositionWrites, RedrawingAWindowWritesOnlyWhatItShows) {
   pointer_set_hidden(0);
   for (int round = 0; round < 20; ++round) {
     composer.move_cursor();
-    const std::size_t i = static_cast<std::size_t>(composer.random(0, static_cast<int>(composer.stack.size()) - 1));
+    const std::size_t i =
+        static_cast<std::size_t>(composer.random(0, static_cast<int>(composer.stack.size()) - 1));
     const ModelWindow& target = composer.stack[i];
     // Who is on top at each pixel, by the model.
     std::vector<int> owner(SCREEN_W * SCREEN_H, 0);
@@ -290,7 +294,8 @@ TEST(CompositionWrites, RedrawingAWindowWritesOnlyWhatItShows) {
     for (int y = 0; y < SCREEN_H; ++y) {
       for (int x = 0; x < SCREEN_W; ++x) {
         const bool in_cursor = x >= cursor.left && x <= cursor.right && y >= cursor.top && y <= cursor.bottom;
-        int expected = owner[static_cast<std::size_t>(y * SCREEN_W + x)] == target.id && !target.hidden ? 1 : 0;
+        int expected =
+            owner[static_cast<std::size_t>(y * SCREEN_W + x)] == target.id && !target.hidden ? 1 : 0;
         if (in_cursor)
           expected = cursor_overlaps ? 1 : 0;
         if (counter.at(x, y) != expected && ++wrong <= 3)
@@ -305,9 +310,10 @@ TEST(CompositionWrites, RedrawingAWindowWritesOnlyWhatItShows) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, Composition, ::testing::ValuesIn(MODES),
                          [](const ::testing::TestParamInfo<Mode>& info) {
-                           return std::string(info.param.name).find("double") != std::string::npos ? "DoubleBuffered"
-                                  : info.param.init_flags != 0                                   ? "WithBuffer"
-                                                                                                 : "Direct";
+                           return std::string(info.param.name).find("double") != std::string::npos
+                                      ? "DoubleBuffered"
+                                  : info.param.init_flags != 0 ? "WithBuffer"
+                                                               : "Direct";
                          });
 
 } // namespace
