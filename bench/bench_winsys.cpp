@@ -102,7 +102,7 @@ void BM_WinRefreshFull_Direct(benchmark::State& state) {
   full_refresh(state, WIN_INIT_BUFFER, false);
 }
 
-void BM_memcpy_frame(benchmark::State& state) {
+void BM_memcpy_screen_frame(benchmark::State& state) {
   std::vector<std::uint8_t> source(W * H, 7), destination(W * H);
   for (auto _ : state) {
     std::memcpy(destination.data(), source.data(), source.size());
@@ -163,7 +163,7 @@ void BM_memcpy_moved_area(benchmark::State& state) {
 
 BENCHMARK(BM_WinRefreshFull_DoubleBuffered)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WinRefreshFull_Direct)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_memcpy_frame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_memcpy_screen_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WinMove300x200)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_WinMove300x200_DoubleBuffered)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_memcpy_moved_area)->Unit(benchmark::kMicrosecond);

@@ -73,7 +73,10 @@ int create_button(int window_id, int x, int y, int width, int height, int enter_
     return -1;
   if (up_image == nullptr && (down_image != nullptr || hover_image != nullptr))
     return -1;
-  if (x < 0 || y < 0 || width < 1 || height < 1 || x + width > window->width || y + height > window->height)
+  // Sums in 64 bits: a position near the int range must not wrap round
+  // and pass.
+  if (x < 0 || y < 0 || width < 1 || height < 1 || static_cast<long long>(x) + width > window->width ||
+      static_cast<long long>(y) + height > window->height)
     return -1;
   auto* button = static_cast<Button*>(lib_malloc(sizeof(Button)));
   if (button == nullptr)
@@ -176,7 +179,8 @@ int button_create_text(int window_id, int x, int y, int enter_code, int exit_cod
     return -1;
   const int width = font_text_width(label) + 16;
   const int height = font_line_height() + 6;
-  if (x < 0 || y < 0 || x + width > window->width || y + height > window->height)
+  if (x < 0 || y < 0 || static_cast<long long>(x) + width > window->width ||
+      static_cast<long long>(y) + height > window->height)
     return -1;
   const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   auto* up = static_cast<std::uint8_t*>(lib_malloc(size));

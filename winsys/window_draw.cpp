@@ -106,13 +106,15 @@ void win_print_text(int id, const char* text, int width, int x, int y, int color
     return;
   if (width == 0)
     width = (color & TEXT_FIXED_WIDTH) != 0 ? font_fixed_width(text) : font_text_width(text);
-  if (x + width > window->width) {
+  // Sums in 64 bits: a position near the int range must not wrap round
+  // and pass the checks.
+  if (static_cast<long long>(x) + width > window->width) {
     if ((color & TEXT_CUT_TO_FIT) == 0)
       return;
     width = window->width - x;
   }
   const int line_height = font_line_height();
-  if (width <= 0 || line_height <= 0 || y + line_height > window->height)
+  if (width <= 0 || line_height <= 0 || static_cast<long long>(y) + line_height > window->height)
     return;
   if ((color & TEXT_NO_FILL) == 0)
     win_fill_rect(id, x, y, width, line_height, window->color);

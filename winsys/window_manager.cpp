@@ -422,14 +422,18 @@ void win_move(int id, int x, int y) {
     return;
   const Rect& screen = screen_rect();
   const bool align = (window->flags & WIN_ALIGN_X4) != 0;
-  x = x < 0 ? 0 : x;
-  y = y < 0 ? 0 : y;
+  // In 64 bits: a position near the int range must not wrap round and
+  // escape the edge checks.
+  long long left = x < 0 ? 0 : x;
+  long long top = y < 0 ? 0 : y;
   if (align)
-    x += 2;
-  if (x + window->width - 1 > screen.right)
-    x = screen.right - window->width + 1;
-  if (y + window->height - 1 > screen.bottom)
-    y = screen.bottom - window->height + 1;
+    left += 2;
+  if (left + window->width - 1 > screen.right)
+    left = screen.right - window->width + 1;
+  if (top + window->height - 1 > screen.bottom)
+    top = screen.bottom - window->height + 1;
+  x = static_cast<int>(left);
+  y = static_cast<int>(top);
   if (align)
     x &= ~3;
   const Rect old_rect = window->rect;
