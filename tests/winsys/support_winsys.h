@@ -62,6 +62,8 @@ struct ModelWindow {
   bool hidden = false;
   bool on_top = false;
   bool transparent = false;
+  bool no_raise = false;
+  bool align = false;               // WIN_ALIGN_X4
   std::vector<std::uint8_t> pixels; // width x height
 };
 

@@ -31,13 +31,19 @@ using winsys_test::WriteCounter;
 
 // The screen position win_move gives a window of this size asked to go to
 // (x, y): kept on the screen, flush with an edge it would pass.
-Rect placed(int x, int y, int w, int h) {
+// Aligned windows go to the nearest multiple of 4 (halves up, then down
+// at the right edge).
+Rect placed(int x, int y, int w, int h, bool align) {
   x = std::max(x, 0);
   y = std::max(y, 0);
+  if (align)
+    x += 2;
   if (x + w - 1 > SCREEN_W - 1)
     x = SCREEN_W - w;
   if (y + h - 1 > SCREEN_H - 1)
     y = SCREEN_H - h;
+  if (align)
+    x -= x % 4;
   return {x, y, x + w - 1, y + h - 1};
 }
 
@@ -90,7 +96,7 @@ public:
       return;
     }
     ASSERT_GT(w.id, 0);
-    w.rect = placed(x, y, width, height);
+    w.rect = placed(x, y, width, height, w.align);
     Rect got{};
     ASSERT_EQ(win_get_rect(w.id, &got), 0);
     EXPECT_EQ(got.left, w.rect.left);
@@ -122,7 +128,7 @@ public:
       x = random(-100, 700);
       y = random(-100, 550);
     }
-    w.rect = placed(x, y, width, height);
+    w.rect = placed(x, y, width, height, w.align);
     win_move(w.id, x, y);
   }
 
@@ -132,10 +138,16 @@ public:
   }
 
   // Shown and raised: up to just below the first WIN_ON_TOP window above it
-  // unless it has WIN_ON_TOP itself.
+  // unless it has WIN_ON_TOP itself; a WIN_NO_RAISE window keeps its place.
   void show(std::size_t i) {
     ModelWindow w = stack[i];
     w.hidden = false;
+    if (w.no_raise) {
+      // Stays in its place; drawn there if it was hidden.
+      stack[i].hidden = false;
+      win_show(w.id);
+      return;
+    }
     stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(i));
     std::size_t at = i;
     while (at < stack.size() && (w.on_top || !stack[at].on_top))
