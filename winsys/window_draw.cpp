@@ -4,6 +4,7 @@
 // frame that reaches outside is drawn through a scratch picture and only its
 // pixels inside the window are kept.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "foundation/memory.h"
@@ -129,7 +130,11 @@ void win_print_lines(int id, const char* const* lines, int count, int width, int
     return;
   const int line_height = font_line_height();
   for (int i = 0; i < count; ++i) {
-    const int line_y = y + i * line_height;
+    // A line whose place lies beyond the int range cannot touch the window.
+    const long long place = static_cast<long long>(y) + static_cast<long long>(i) * line_height;
+    if (place < INT_MIN || place > static_cast<long long>(INT_MAX) - line_height)
+      continue;
+    const int line_y = static_cast<int>(place);
     if (lines[i] != nullptr && lines[i][0] != '\0') {
       win_print_text(id, lines[i], width, x, line_y, color);
     } else if (width != 0) {

@@ -411,8 +411,13 @@ void win_redraw_rect(int id, const Rect& rect) {
   Window* window = win_lookup(id);
   if (window == nullptr)
     return;
-  const Rect on_screen{rect.left + window->rect.left, rect.top + window->rect.top,
-                       rect.right + window->rect.left, rect.bottom + window->rect.top};
+  // Only the window's own part can show; cutting the rect to it first also
+  // keeps the move to screen coordinates inside the int range.
+  Rect inside{};
+  if (!rect_overlap(rect, Rect{0, 0, window->width - 1, window->height - 1}, &inside))
+    return;
+  const Rect on_screen{inside.left + window->rect.left, inside.top + window->rect.top,
+                       inside.right + window->rect.left, inside.bottom + window->rect.top};
   win_refresh(*window, on_screen, nullptr);
 }
 

@@ -29,6 +29,13 @@ using winsys_test::SCREEN_H;
 using winsys_test::SCREEN_W;
 using winsys_test::Session;
 
+// start + extent held to the int range (the rectangles of the random calls
+// may lie anywhere, but must be representable).
+int end_of(int start, int extent) {
+  const long long end = static_cast<long long>(start) + extent;
+  return static_cast<int>(std::clamp<long long>(end, INT_MIN, INT_MAX));
+}
+
 std::string debug_text;
 int capture(const char* text) {
   debug_text += text;
@@ -222,6 +229,37 @@ TEST(BadCalls, MovesFarOffTheScreenLandFlushWithTheEdge) {
   }
 }
 
+// A window-relative rectangle reaching far outside the window refreshes
+// exactly the window's part of it, once.
+TEST(BadCalls, RedrawOfARectFarOutsideTheWindowWritesOnlyTheWindow) {
+  Session s(0);
+  const int id = win_create(600, 400, 40, 80, 9, 0);
+  ASSERT_GT(id, 0);
+  struct Case {
+    Rect rect;
+    Rect expected; // on screen; empty when right < left
+  };
+  const Case cases[] = {
+      {{INT_MAX - 10, INT_MAX - 10, INT_MAX, INT_MAX}, {0, 0, -1, -1}},
+      {{-100000, -5, INT_MAX, 10}, {600, 400, 639, 410}},
+      {{INT_MIN, INT_MIN, INT_MAX, INT_MAX}, {600, 400, 639, 479}},
+      {{5, 70, 6, INT_MAX}, {605, 470, 606, 479}},
+  };
+  for (const Case& c : cases) {
+    winsys_test::WriteCounter counter;
+    win_redraw_rect(id, c.rect);
+    int wrong = 0;
+    for (int y = 0; y < SCREEN_H; ++y)
+      for (int x = 0; x < SCREEN_W; ++x) {
+        const bool inside =
+            x >= c.expected.left && x <= c.expected.right && y >= c.expected.top && y <= c.expected.bottom;
+        wrong += counter.at(x, y) != (inside ? 1 : 0);
+      }
+    EXPECT_EQ(wrong, 0) << c.rect.left << "," << c.rect.top << " " << c.rect.right << "," << c.rect.bottom;
+    EXPECT_EQ(counter.outside(), 0);
+  }
+}
+
 // Filling a rectangle that reaches outside the window fills exactly its
 // part inside, checked against a plain loop over the window.
 TEST(BadCalls, FillsAreClippedToTheWindow) {
@@ -260,6 +298,9 @@ TEST(BadCalls, TextThatDoesNotFitIsNotDrawn) {
   win_print_text(id, "AB", 0, INT_MAX - 1, 0, 9 | TEXT_CUT_TO_FIT);
   win_print_text(id, "AB", 0, 0, INT_MAX - 1, 9);
   win_print_text(id, "AB", INT_MAX, 0, 0, 9);
+  const char* lines[] = {"A", "", "B", ""};
+  win_print_lines(id, lines, 4, 10, 0, INT_MAX - 12, 9);
+  win_print_lines(id, lines, 4, 10, 0, INT_MIN, 9);
   EXPECT_TRUE(blank());
   win_print_text(id, "ABCDEFGHIJKLMNOP", 0, 0, 0, 9 | TEXT_CUT_TO_FIT);
   EXPECT_FALSE(blank()) << "cut to fit draws what fits";
@@ -312,7 +353,7 @@ TEST(BadCalls, RandomCallsNeverWriteOutsideABuffer) {
           win_redraw(id);
           break;
         case 7:
-          win_redraw_rect(id, Rect{x, y, x + pick(-5, 700), y + pick(-5, 500)});
+          win_redraw_rect(id, Rect{x, y, end_of(x, pick(-5, 700)), end_of(y, pick(-5, 500))});
           break;
         case 8:
           win_fill_rect(id, x, y, w, h, colour);
@@ -391,7 +432,7 @@ TEST(BadCalls, RandomCallsNeverWriteOutsideABuffer) {
           break;
         }
         case 19:
-          win_refresh_screen(Rect{x, y, x + pick(-5, 700), y + pick(-5, 500)});
+          win_refresh_screen(Rect{x, y, end_of(x, pick(-5, 700)), end_of(y, pick(-5, 500))});
           break;
         case 20:
           pointer_inject(pick(-300, 300), pick(-300, 300), 0);
