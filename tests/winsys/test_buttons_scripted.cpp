@@ -349,4 +349,53 @@ TEST_F(ScriptedButtons, MaskLimitsTheHotArea) {
   EXPECT_EQ(run_script(), (std::vector<int>{1001, 1003, 1004}));
 }
 
+TEST_F(ScriptedButtons, ADragHandleDragsItsWindowAndComesBackUp) {
+  Session s(
+      0, "move 130 115\nwait 3\npress\nwait 3\nmove 160 135\nwait 3\nrelease\nwait 3\nmove 600 20\nwait 3\n");
+  Pictures p;
+  const int w = make_window();
+  make_button(w, p, 10, 10, 1000, BUTTON_DRAG_HANDLE);
+  EXPECT_EQ(run_script(), (std::vector<int>{1001, 1003, 1002}));
+  Rect r{};
+  ASSERT_EQ(win_get_rect(w, &r), 0);
+  EXPECT_EQ(r.left, 130);
+  EXPECT_EQ(r.top, 120);
+  EXPECT_EQ(screen_at(130 + 48, 120 + 28), UP) << "the handle at its new place, drawn up";
+}
+
+TEST_F(ScriptedButtons, MovingFromOneWindowsButtonToAnothersExitsTheFirstBeforeEnteringTheSecond) {
+  // Two windows side by side, overlapping a little (the right one, on top,
+  // is kept on the screen at x 340); its button spans 350..389.
+  Session s(0, "move 130 115\nwait 3\nmove 370 115\nwait 3\n");
+  Pictures p;
+  const int left = make_window(0, 100, 100);
+  const int right = make_window(0, 400, 100);
+  make_button(left, p, 10, 10, 1000);
+  make_button(right, p, 10, 10, 2000);
+  EXPECT_EQ(run_script(), (std::vector<int>{1001, 1002, 2001}));
+  EXPECT_EQ(button_last_window(), right);
+}
+
+std::vector<std::string> sounds;
+void press_sound(int id, int code) {
+  sounds.push_back("press " + std::to_string(id) + ":" + std::to_string(code));
+}
+void release_sound(int id, int code) {
+  sounds.push_back("release " + std::to_string(id) + ":" + std::to_string(code));
+}
+
+TEST_F(ScriptedButtons, SoundsPlayWhenTheButtonVisiblyGoesDownAndUp) {
+  Session s(0, clk(130, 115) + "move 600 20\nwait 3\n");
+  Pictures p;
+  const int w = make_window();
+  const int b = make_button(w, p, 10, 10, 1000);
+  ASSERT_EQ(button_set_sound_hooks(b, press_sound, release_sound), 0);
+  sounds.clear();
+  run_script();
+  // Down at the press; at the release the hover picture shows (no sound);
+  // up again when the mouse leaves.
+  const std::string id = std::to_string(b);
+  EXPECT_EQ(sounds, (std::vector<std::string>{"press " + id + ":1003", "release " + id + ":1004"}));
+}
+
 } // namespace
