@@ -20,6 +20,7 @@
 #include "platform/support_fake_device.h"
 #include "platform/video.h"
 #include "support_window_system.h"
+#include "winsys/button.h"
 #include "winsys/window_manager.h"
 
 using test_support::fake;
@@ -127,6 +128,22 @@ TEST_F(Start, ErrorCodesInOrderAndAFailedStartLeavesNothingBehind) {
   EXPECT_EQ(start(test_support::mode_640, 0), WIN_ERR_ALREADY_STARTED);
   EXPECT_STREQ(hook_window_title(), "Start test");
   EXPECT_EQ(fake.title, "Start test");
+}
+
+TEST_F(Start, CallsBeforeTheStartAreIgnored) {
+  EXPECT_EQ(win_create(0, 0, 10, 10, 1, 0), -1);
+  EXPECT_EQ(win_find(0), nullptr);
+  EXPECT_EQ(win_get_width(0), -1);
+  EXPECT_EQ(win_at_point(5, 5), 0);
+  EXPECT_EQ(win_process_input(), -1);
+  EXPECT_EQ(button_create_image(0, 0, 0, 4, 4, 1, 2, 3, 4, nullptr, nullptr, nullptr, 0), -1);
+  const int ids[] = {1};
+  EXPECT_EQ(button_group_create(1, ids, 1, nullptr), -1);
+  EXPECT_EQ(button_last_window(), -1);
+  win_refresh_screen(Rect{0, 0, 639, 479});
+  win_delete(1);
+  win_print_text(1, "#", 0, 0, 0, 1);
+  EXPECT_EQ(hook_process_input(), -1) << "no hook before the start";
 }
 
 TEST_F(Start, WithoutFontsTheStartFailsWithThree) {
