@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "graphics/color.h"
 #include "graphics/mousemgr.h"
 #include "graphics/text.h"
+#include "os/console.h"
 #include "os/mutex.h"
 #include "platform/blit.h"
 #include "platform/hooks.h"
@@ -529,4 +531,83 @@ TEST_F(DoubleBuffered, TransparentWindowsShowWhatIsBelowOnlyWhenSwitchedOn) {
   win_fill_rect(below, 0, 0, 100, 100, 7);
   win_redraw(below);
   EXPECT_EQ(count_differences(screen(), painted(0, {{{50, 50, 149, 149}, 7}, {{100, 100, 109, 109}, 8}})), 0);
+}
+
+namespace {
+
+// Lays the source over the destination, leaving it where the source holds 1.
+void keyed_on_one(const std::uint8_t* source, int width, int height, int source_pitch,
+                  std::uint8_t* destination, int destination_pitch) {
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (source[y * source_pitch + x] != 1)
+        destination[y * destination_pitch + x] = source[y * source_pitch + x];
+}
+
+} // namespace
+
+TEST_F(DoubleBuffered, ATransparentWindowsCopyFunctionCanBeReplacedAndRestored) {
+  win_set_double_buffering(1);
+  const int below = win_create(0, 0, 100, 100, 6, 0);
+  const int glass = win_create(50, 50, 100, 100, 1, WIN_TRANSPARENT);
+  const int opaque = win_create(300, 300, 20, 20, 1, 0);
+  win_set_blit_function(opaque, keyed_on_one); // not transparent: ignored
+  EXPECT_EQ(win_find(opaque)->trans_copy, blit_copy_keyed);
+  win_set_blit_function(glass, keyed_on_one);
+  win_redraw(below);
+  win_redraw(glass);
+  win_redraw(opaque);
+  EXPECT_EQ(count_differences(screen(), painted(0, {{{0, 0, 99, 99}, 6}, {{300, 300, 319, 319}, 1}})), 0);
+  win_set_blit_function(glass, nullptr);
+  EXPECT_EQ(win_find(glass)->trans_copy, blit_copy_keyed);
+  win_refresh_screen(Rect{0, 0, 639, 479});
+  EXPECT_EQ(
+      count_differences(
+          screen(), painted(0, {{{0, 0, 99, 99}, 6}, {{50, 50, 149, 149}, 1}, {{300, 300, 319, 319}, 1}})),
+      0);
+}
+
+TEST_F(WindowManager, TheCursorGetsThePictureOfTheWindowsUnderIt) {
+  const int a = win_create(100, 100, 50, 50, 5, 0);
+  const int b = win_create(120, 120, 50, 50, 6, 0);
+  win_redraw(a);
+  win_redraw(b);
+  pointer_show();
+  test_support::WindowSystem::mouse(118, 118, 0);
+  Rect r{};
+  pointer_rect(&r);
+  const int w = r.right - r.left + 1;
+  const int h = r.bottom - r.top + 1;
+  std::vector<std::uint8_t> picture(static_cast<std::size_t>(w * h), 99);
+  win_compose_under_cursor(picture.data());
+  const auto frame = painted(0, {{{100, 100, 149, 149}, 5}, {{120, 120, 169, 169}, 6}});
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      ASSERT_EQ(picture[static_cast<std::size_t>(y * w + x)],
+                frame[static_cast<std::size_t>(r.top + y) * SCREEN_W + r.left + x])
+          << x << "," << y;
+}
+
+namespace {
+
+// What a program's fatal handler does: the window system's stop, then a
+// word on whether the display was given back.
+void fatal_stop() {
+  win_stop();
+  os::console_write_raw(os::ConsoleStream::error, fake.display_closes == 1 && win_find(0) == nullptr
+                                                      ? "desktop restored\n"
+                                                      : "display left\n");
+}
+
+} // namespace
+
+TEST_F(WindowManager, ACrashStopsTheWindowSystemThroughTheFatalHandler) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  win_create(10, 10, 50, 50, 5, 0);
+  EXPECT_DEATH(
+      {
+        os::fatal_handler_set(fatal_stop);
+        std::raise(SIGSEGV);
+      },
+      "desktop restored");
 }
