@@ -293,9 +293,12 @@ void win_stop() {
     remove_hooks();
     win_state.initialised = false;
     lib_set_window_system_started(false);
-    os::mutex_close(title_mutex);
-    title_mutex = os::Mutex{};
   }
+  // The title mutex goes also after a start that failed, so that a later
+  // title and start begin afresh.
+  os::mutex_close(title_mutex);
+  title_mutex = os::Mutex{};
+  second_instance = false;
   stopping = false;
 }
 

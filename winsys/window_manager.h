@@ -85,7 +85,15 @@ struct Window {
 // The mode setter returns -1 on failure, 8 to ask for a silent stop.
 using WinModeFn = int (*)();
 
+// Starts text, the display (through `set_mode`), colours and input, and
+// installs the window system's hooks in the platform layer and the cursor:
+// 0 or a WinInitError. A failed start undoes what it started.
 int win_start(WinModeFn set_mode, unsigned init_flags);
+// Frees every window, closes the display and input and removes the hooks.
+// It runs at process exit once a start succeeded, and is guarded against
+// re-entry, so that a program's fatal handler (os::fatal_handler_set) may
+// be win_stop itself and restore the desktop even when the crash happened
+// inside it.
 void win_stop();
 void win_set_title(const char* title);
 const char* win_title();
