@@ -3,6 +3,7 @@
 // cycle did. Codes, callbacks, states and the pictures on the screen.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -308,6 +309,11 @@ struct BadButton {
   int x, y, w, h;
   bool up, down;
 };
+
+void PrintTo(const BadButton& b, std::ostream* out) {
+  *out << "at" << b.x << "," << b.y << "_size" << b.w << "x" << b.h << (b.up ? "_up" : "")
+       << (b.down ? "_down" : "");
+}
 
 class BadButtons : public Buttons, public ::testing::WithParamInterface<BadButton> {};
 

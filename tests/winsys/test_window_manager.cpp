@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
 #include "foundation/memory.h"
@@ -247,6 +248,10 @@ struct MoveCase {
   int x, y;
   int want_x, want_y;
 };
+
+void PrintTo(const MoveCase& c, std::ostream* out) {
+  *out << "flags" << c.flags << "_width" << c.width << "_to" << c.x << "," << c.y;
+}
 
 class Moves : public WindowManager, public ::testing::WithParamInterface<MoveCase> {};
 
