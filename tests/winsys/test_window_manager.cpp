@@ -20,6 +20,7 @@
 #include "platform/hooks.h"
 #include "platform/input.h"
 #include "platform/mouse.h"
+#include "platform/startup_mutex.h"
 #include "platform/support_fake_device.h"
 #include "platform/video.h"
 #include "support_window_system.h"
@@ -147,6 +148,20 @@ TEST_F(Start, CallsBeforeTheStartAreIgnored) {
   win_delete(1);
   win_print_text(1, "#", 0, 0, 0, 1);
   EXPECT_EQ(hook_process_input(), -1) << "no hook before the start";
+}
+
+TEST_F(Start, TheStartClosesTheProgramsStartUpMutex) {
+  put_font();
+  os::Mutex startup;
+  ASSERT_EQ(os::mutex_create("Start-up test", startup), 0);
+  app_set_startup_mutex(&startup);
+  win_set_title("Start test");
+  ASSERT_EQ(start(test_support::mode_640, 0), 0);
+  EXPECT_EQ(startup.handle, os::NO_HANDLE);
+  os::Mutex again;
+  ASSERT_EQ(os::mutex_create("Start-up test", again), 0);
+  EXPECT_FALSE(again.already_exists) << "the name is free again";
+  os::mutex_close(again);
 }
 
 TEST_F(Start, WithoutFontsTheStartFailsWithThree) {
