@@ -29,6 +29,10 @@ PAIRS=(
   "pcx_load_translate_bench/1|lzss_unpack_same_bytes_bench/1|PCX load and translate vs lzss_unpack, panels"
   "BM_aa_text_line|BM_blit_copy_keyed_same_area|anti-aliased 60-character line vs keyed copy of its area"
   "BM_AutorunFirstFrameAndExit|BM_StartTrue|autorun start to first frame and exit, headless, vs starting /bin/true"
+  "BM_WinRefreshFull_DoubleBuffered|BM_memcpy_screen_frame|full refresh, 8 windows (1 transparent) and cursor, double-buffered vs memcpy of a frame"
+  "BM_WinRefreshFull_Direct|BM_memcpy_screen_frame|full refresh, 8 windows and cursor, direct vs memcpy of a frame"
+  "BM_WinMove300x200|BM_memcpy_moved_area|moving a 300x200 window one step vs memcpy of the changed area"
+  "BM_WinMove300x200_DoubleBuffered|BM_memcpy_moved_area|moving a 300x200 window one step, double-buffered vs memcpy of the changed area"
 )
 # The blits at every destination alignment, on the widest vector path.
 for align in 0 1 2 3 4 5 6 7; do

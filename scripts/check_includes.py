@@ -31,9 +31,10 @@ FLOORS = [
     ("installer",),
     ("grinstall", "setup", "cfgwriter", "autorun"),
 ]
-# Folders outside the floors and what they may include.
+# Folders outside the floors and what they may include. The tools may use
+# the window system too: its demonstration program is one of them.
 SIDE_FOLDERS = {
-    "tools": ("os", "foundation", "platform", "graphics", "tools"),
+    "tools": ("os", "foundation", "platform", "graphics", "winsys", "tools"),
     "disc": ("os", "foundation", "platform", "graphics", "tools", "disc"),
 }
 # May include anything, host headers too.

@@ -85,7 +85,15 @@ struct Window {
 // The mode setter returns -1 on failure, 8 to ask for a silent stop.
 using WinModeFn = int (*)();
 
+// Starts text, the display (through `set_mode`), colours and input, and
+// installs the window system's hooks in the platform layer and the cursor:
+// 0 or a WinInitError. A failed start undoes what it started.
 int win_start(WinModeFn set_mode, unsigned init_flags);
+// Frees every window, closes the display and input and removes the hooks.
+// It runs at process exit once a start succeeded, and is guarded against
+// re-entry, so that a program's fatal handler (os::fatal_handler_set) may
+// be win_stop itself and restore the desktop even when the crash happened
+// inside it.
 void win_stop();
 void win_set_title(const char* title);
 const char* win_title();
@@ -120,6 +128,14 @@ int win_get_height(int id);
 int win_get_rect(int id, Rect* rect);
 int win_at_point(int x, int y);
 void win_set_background_color(int index);
+// Copies `width` x `height` pixels as the background pattern that colour
+// COLOR_PATTERN tiles (null or a size below 1 removes it): 0, or -1 when
+// the copy cannot be allocated (the pattern stays as it was).
+int win_set_background_pattern(const std::uint8_t* pixels, int width, int height);
+// Switches composition through the composition buffer on (1) or off (0);
+// only with WIN_INIT_BUFFER. WIN_TRANSPARENT windows show through only
+// while it is on.
+void win_set_double_buffering(int on);
 void win_set_blit_function(int id, WinCopyFn copy);
 
 // A colour argument resolved to a palette index (symbolic colours through
