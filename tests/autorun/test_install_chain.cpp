@@ -21,14 +21,8 @@ TEST(InstallChain, InstallThroughSetupAndGrinstallThenPlay) {
     GTEST_SKIP() << "the sample disc with grinstall.exe is not built";
   }
   MenuDisc m;
-  // The keys every Windows machine has; the installer adds its own below them.
-  {
-    os::RegKey key;
-    bool created = false;
-    ASSERT_EQ(os::reg_create_key(os::reg_root(os::Hive::local_machine),
-                                 "Software\\Microsoft\\Windows\\CurrentVersion", key, created),
-              os::Error::none);
-  }
+  // A new prefix, as the os layer makes it: the installer creates its keys
+  // below the machine keys every Windows installation has.
   m.members = standard_members();
   m.build();
   fs::copy_file(sample / "setup.exe", m.disc() / "setup.exe", fs::copy_options::overwrite_existing);

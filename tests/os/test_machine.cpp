@@ -37,7 +37,13 @@ TEST_F(PrefixTest, NewPrefixHasWineLayout) {
 
 TEST_F(PrefixTest, RegistryFilesHaveWineHeaders) {
   const std::string system = read_host_file(prefix.prefix() + "/system.reg");
-  EXPECT_EQ(system, "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n#arch=win64\n\n");
+  const std::string system_header =
+      "WINE REGISTRY Version 2\n;; All keys relative to REGISTRY\\\\Machine\n#arch=win64\n\n";
+  ASSERT_EQ(system.substr(0, system_header.size()), system_header);
+  // The machine keys an installer creates its own below.
+  EXPECT_NE(system.find("[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion] "), std::string::npos)
+      << system;
+  EXPECT_NE(system.find("\"ProgramFilesDir\"=\"C:\\\\Program Files\"\n"), std::string::npos) << system;
 
   const std::string user = read_host_file(prefix.prefix() + "/user.reg");
   const std::string header = "WINE REGISTRY Version 2\n;; All keys relative to "
@@ -66,6 +72,13 @@ TEST_F(PrefixTest, RegistryReadsNewPrefix) {
     return value;
   };
   EXPECT_EQ(query("Software\\Wine", "Version"), "win95");
+  os::RegKey machine;
+  std::string program_files;
+  ASSERT_EQ(os::reg_open_key(os::reg_root(os::Hive::local_machine),
+                             "Software\\Microsoft\\Windows\\CurrentVersion", machine),
+            os::Error::none);
+  ASSERT_EQ(os::reg_query_string(machine, "ProgramFilesDir", program_files), os::Error::none);
+  EXPECT_EQ(program_files, "C:\\Program Files");
   EXPECT_EQ(query("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders", "Programs"),
             programs);
 
