@@ -245,7 +245,7 @@ int ulog_printf(const char* format, ...) {
     os::file_printf(*log_state.file, "%s\n", line.data());
   }
   UlogEntry entry = ulog_parse_line(std::string_view(line.data(), length));
-  if (entry.kind != UlogEntryKind::none) {
+  if (entry.kind == UlogEntryKind::copied || entry.kind == UlogEntryKind::made_dir) {
     log_state.written.push_back(std::move(entry));
   }
   return static_cast<int>(length);
@@ -278,34 +278,6 @@ const std::string& ulog_final_path() {
   return log_state.final_path;
 }
 
-UlogEntry ulog_parse_line(std::string_view line) {
-  std::size_t start = 0;
-  while (start < line.size() && (line[start] == ' ' || line[start] == '\t' || line[start] == '\n' ||
-                                 line[start] == '\r' || line[start] == '\v' || line[start] == '\f')) {
-    ++start;
-  }
-  line.remove_prefix(start);
-  const std::size_t separator = line.find_first_of(" \t");
-  if (separator == std::string_view::npos) {
-    return {};
-  }
-  const std::string_view keyword = line.substr(0, separator);
-  std::string_view rest = line.substr(separator + 1);
-  if (const std::size_t feed = rest.find('\n'); feed != std::string_view::npos) {
-    rest = rest.substr(0, feed);
-  }
-  if (rest.empty()) {
-    return {};
-  }
-  if (os::ascii_equal_ignoring_case(keyword, "Copied")) {
-    return {UlogEntryKind::copied, std::string(rest)};
-  }
-  if (os::ascii_equal_ignoring_case(keyword, "MadeDir")) {
-    return {UlogEntryKind::made_dir, std::string(rest)};
-  }
-  return {};
-}
-
 int rollback_from_log() {
   std::array<char, os::MAX_PATH_LEN> path{};
   std::snprintf(path.data(), path.size(), "%s\\%s", installer.dest_dir.c_str(), ULOG_FILE_NAME);
@@ -327,7 +299,7 @@ int rollback_from_log() {
       continue;
     }
     const UlogEntry entry = ulog_parse_line(buffer.data());
-    if (entry.kind == UlogEntryKind::none) {
+    if (entry.kind != UlogEntryKind::copied && entry.kind != UlogEntryKind::made_dir) {
       continue;
     }
     if (!was_written(entry)) {

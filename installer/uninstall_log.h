@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "installer/uninstall_log_reader.h"
 #include "os/clock.h"
 
 inline constexpr const char* ULOG_FILE_NAME = "uninst.log";
@@ -71,15 +72,3 @@ int rollback_from_log();
 // Copies the uninstaller out of the archive into the Windows directory.
 // 1, or 0 after ErrUninstOpen or ErrUninstWrite.
 int copy_uninstaller();
-
-// What the rollback makes of one line of the log.
-enum class UlogEntryKind { none, copied, made_dir };
-struct UlogEntry {
-  UlogEntryKind kind = UlogEntryKind::none;
-  std::string path;
-};
-// Splits a line (its line feed removed or not): leading white space
-// skipped, the keyword up to the first blank or tab (compared without
-// regard to case), the rest of the line after that separator. Lines
-// without a rest, and every other keyword, give none.
-UlogEntry ulog_parse_line(std::string_view line);

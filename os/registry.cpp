@@ -1,5 +1,6 @@
 #include "os/registry.h"
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -263,6 +264,24 @@ Error reg_delete_value(const RegKey& key, std::string_view ansi_name) {
       std::vector<RegLine>& lines = state.file.blocks[it->block].lines;
       lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(it->line));
     }
+    return Error::none;
+  });
+}
+
+Error reg_delete_key(const RegKey& key) {
+  return reg_hive_change(key.hive, [&](RegHive& state) {
+    std::optional<std::size_t> node = find_key(state, full_path(key, {}));
+    if (!node)
+      return missing_key(key.hive, key.path);
+    if (*node == 0 || !state.nodes[*node].children.empty())
+      return fail(Error::access_denied,
+                  "The registry key " + key_text(key.hive, key.path) + " has subkeys and is not deleted.");
+    std::vector<std::size_t> blocks = state.nodes[*node].blocks;
+    std::sort(blocks.begin(), blocks.end());
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+      state.file.blocks.erase(state.file.blocks.begin() + static_cast<std::ptrdiff_t>(*it));
+    // The index names blocks by position: read the file again next time.
+    state.loaded = false;
     return Error::none;
   });
 }

@@ -47,6 +47,11 @@ Error reg_query_string(const RegKey& key, std::string_view name, std::string& ou
 Error reg_set_string(const RegKey& key, std::string_view name, std::string_view value);
 // RegDeleteValue.
 Error reg_delete_value(const RegKey& key, std::string_view name);
+// RegDeleteKey: removes a key that has no subkeys, with all its values.
+// Error::file_not_found when the key does not exist, Error::access_denied
+// when it still has subkeys (as Windows NT refuses), and the hive root
+// cannot be deleted (Error::access_denied).
+Error reg_delete_key(const RegKey& key);
 // RegEnumKeyEx / RegEnumValue: the index-th direct subkey or value name, in
 // the order of the file; Error::no_more_items past the last one.
 Error reg_enum_key(const RegKey& key, std::uint32_t index, std::string& name);

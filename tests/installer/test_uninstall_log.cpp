@@ -55,7 +55,7 @@ TEST(UninstallLogFormat, HeaderLinesDateAndTime) {
   EXPECT_NE(ulog_header("X", late).find("Installed: 12/31/97 at 23:59:58.\n"), std::string::npos);
 }
 
-TEST(UninstallLogFormat, LinesTheRollbackActsOn) {
+TEST(UninstallLogFormat, LinesOfTheLog) {
   const struct {
     const char* line;
     UlogEntryKind kind;
@@ -68,8 +68,10 @@ TEST(UninstallLogFormat, LinesTheRollbackActsOn) {
       {"MadeDir", UlogEntryKind::none, ""},
       {"MadeDir \n", UlogEntryKind::none, ""},
       {"Copiedx C:\\y", UlogEntryKind::none, ""},
-      {"AddedRegKey \\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme", UlogEntryKind::none, ""},
-      {"MadeShortcut C:\\x\\Game.lnk", UlogEntryKind::none, ""},
+      {"AddedRegKey \\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme", UlogEntryKind::added_reg_key,
+       "\\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme"},
+      {"madeshortcut C:\\x\\Game.lnk", UlogEntryKind::made_shortcut, "C:\\x\\Game.lnk"},
+      {"AddedRegKeys x", UlogEntryKind::none, ""},
       {"-- Log Begin --", UlogEntryKind::none, ""},
       {"", UlogEntryKind::none, ""},
   };

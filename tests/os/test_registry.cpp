@@ -283,6 +283,33 @@ TEST_F(Registry, LaterLinesWinWhenAKeyAppearsTwice) {
   EXPECT_EQ(os::reg_query_string(key, "v", value), Error::file_not_found);
 }
 
+TEST_F(Registry, DeletingKeysDeepestFirstGivesTheFileBackByteForByte) {
+  install_system_reg(SYSTEM_REG);
+  const std::string before = read_host_file(system_reg());
+  os::RegKey acme;
+  os::RegKey made;
+  bool created = false;
+  ASSERT_EQ(os::reg_create_key(os::reg_root(Hive::local_machine), "Software\\Acme", acme, created),
+            Error::none);
+  ASSERT_EQ(os::reg_create_key(acme, "Game", made, created), Error::none);
+  ASSERT_EQ(os::reg_set_string(made, "Path", "C:\\GAME"), Error::none);
+  // A key with subkeys stays, as on Windows NT; so does the hive's root.
+  EXPECT_EQ(os::reg_delete_key(acme), Error::access_denied);
+  EXPECT_EQ(os::reg_delete_key(os::reg_root(Hive::local_machine)), Error::access_denied);
+  ASSERT_EQ(os::reg_delete_key(made), Error::none);
+  os::RegKey opened;
+  EXPECT_EQ(os::reg_open_key(os::reg_root(Hive::local_machine), "Software\\Acme\\Game", opened),
+            Error::file_not_found);
+  EXPECT_EQ(os::reg_open_key(os::reg_root(Hive::local_machine), "Software\\Acme", opened), Error::none);
+  EXPECT_EQ(os::reg_delete_key(made), Error::file_not_found);
+  ASSERT_EQ(os::reg_delete_key(acme), Error::none);
+  EXPECT_EQ(values(open(Hive::local_machine, "System\\Setup")),
+            std::vector<std::string>{"SystemSetupInProgress"});
+  // Only the blank line that set the first new key off from the file's
+  // last one stays.
+  EXPECT_EQ(read_host_file(system_reg()), before + "\n");
+}
+
 TEST_F(Registry, DamagedFileIsReportedAndNeverRewritten) {
   const std::string damaged[] = {
       std::string(SYSTEM_REG.substr(0, SYSTEM_REG.find("Program Files"))), // cut off mid-string
