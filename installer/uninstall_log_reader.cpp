@@ -67,10 +67,6 @@ UlogEntry ulog_parse_line(std::string_view line) {
 }
 
 std::optional<UlogContents> ulog_read_text(std::string_view text, std::string& problem) {
-  if (text.find('\0') != std::string_view::npos) {
-    problem = "the file holds a NUL byte";
-    return std::nullopt;
-  }
   std::vector<std::string_view> lines;
   while (!text.empty()) {
     const std::size_t feed = text.find('\n');
@@ -82,6 +78,12 @@ std::optional<UlogContents> ulog_read_text(std::string_view text, std::string& p
     if (lines[i].size() > ULOG_MAX_LINE) {
       problem = line_problem(i + 1, "longer than any line the installer writes");
       return std::nullopt;
+    }
+    for (const char c : lines[i]) {
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\t') {
+        problem = line_problem(i + 1, "a control character");
+        return std::nullopt;
+      }
     }
   }
   if (lines.empty() || !lines[0].starts_with(ULOG_FIRST_LINE_START)) {

@@ -44,7 +44,7 @@ struct UlogContents {
 // Reads a whole log (CR LF or LF line ends). It must have the first line,
 // a "Program: " line and the begin line in its header, then only entries
 // (blank lines allowed), then the end line as its last line. Anything else
-// (a truncated, edited or foreign file, a NUL byte, an overlong line, an
+// (a truncated, edited or foreign file, a control character, an overlong line, an
 // unknown entry, a registry entry outside HKEY_LOCAL_MACHINE) makes the
 // whole log damaged: nullopt, with `problem` saying why.
 std::optional<UlogContents> ulog_read_text(std::string_view text, std::string& problem);

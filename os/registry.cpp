@@ -269,14 +269,42 @@ Error reg_delete_value(const RegKey& key, std::string_view ansi_name) {
 }
 
 Error reg_delete_key(const RegKey& key) {
-  return reg_hive_change(key.hive, [&](RegHive& state) {
-    std::optional<std::size_t> node = find_key(state, full_path(key, {}));
-    if (!node)
-      return missing_key(key.hive, key.path);
-    if (*node == 0 || !state.nodes[*node].children.empty())
-      return fail(Error::access_denied,
-                  "The registry key " + key_text(key.hive, key.path) + " has subkeys and is not deleted.");
-    std::vector<std::size_t> blocks = state.nodes[*node].blocks;
+  std::vector<Error> results;
+  const Error error = reg_delete_keys(key.hive, {key.path}, results);
+  return error != Error::none ? error : results.front();
+}
+
+Error reg_delete_keys(Hive hive, const std::vector<std::string>& paths, std::vector<Error>& results) {
+  std::vector<std::string> owned;
+  for (const std::string& path : paths)
+    owned.push_back(utf8_from_ansi(path));
+  std::vector<std::pair<Error, std::string>> outcome;
+  const Error error = reg_hive_change(hive, [&](RegHive& state) {
+    outcome.assign(owned.size(), {Error::none, {}});
+    std::vector<bool> deleted(state.nodes.size(), false);
+    std::vector<std::size_t> blocks;
+    for (std::size_t i = 0; i < owned.size(); ++i) {
+      std::optional<std::size_t> node = find_key(state, regfile_split_path(owned[i]));
+      if (node && deleted[*node])
+        node.reset();
+      if (!node) {
+        outcome[i] = {Error::file_not_found,
+                      "The registry key " + key_text(hive, owned[i]) + " does not exist."};
+        continue;
+      }
+      const std::vector<std::size_t>& children = state.nodes[*node].children;
+      const bool has_subkeys =
+          std::any_of(children.begin(), children.end(), [&](std::size_t child) { return !deleted[child]; });
+      if (*node == 0 || has_subkeys) {
+        outcome[i] = {Error::access_denied,
+                      "The registry key " + key_text(hive, owned[i]) + " has subkeys and is not deleted."};
+        continue;
+      }
+      deleted[*node] = true;
+      blocks.insert(blocks.end(), state.nodes[*node].blocks.begin(), state.nodes[*node].blocks.end());
+    }
+    if (blocks.empty())
+      return REG_HIVE_UNCHANGED;
     std::sort(blocks.begin(), blocks.end());
     for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
       state.file.blocks.erase(state.file.blocks.begin() + static_cast<std::ptrdiff_t>(*it));
@@ -284,6 +312,14 @@ Error reg_delete_key(const RegKey& key) {
     state.loaded = false;
     return Error::none;
   });
+  if (error != Error::none)
+    return error;
+  results.clear();
+  for (const auto& [result, text] : outcome)
+    results.push_back(result);
+  if (!outcome.empty() && outcome.back().first != Error::none)
+    fail(outcome.back().first, outcome.back().second);
+  return Error::none;
 }
 
 Error reg_enum_key(const RegKey& key, std::uint32_t index, std::string& name) {

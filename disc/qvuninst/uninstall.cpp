@@ -147,19 +147,22 @@ void remove_file(const std::string& path, const std::string& what, UninstallRepo
   }
 }
 
-void remove_key(std::string_view path, UninstallReport& report) {
-  const std::string what = "registry key HKEY_LOCAL_MACHINE\\" + std::string(path);
-  os::RegKey key;
-  if (os::reg_open_key(os::reg_root(os::Hive::local_machine), path, key) != os::Error::none) {
-    return; // gone already
-  }
-  const os::Error error = os::reg_delete_key(key);
-  if (error == os::Error::none) {
-    report.removed.push_back(what);
-  } else if (error == os::Error::access_denied) {
-    report.kept.push_back(what + " (it holds other keys)");
-  } else {
-    report.failed.push_back(what + " (" + os::last_error_text() + ")");
+// Deletes the keys below HKEY_LOCAL_MACHINE in the given order, in one
+// rewrite of the registry. Keys that are gone already are passed over.
+void remove_keys(const std::vector<std::string>& paths, UninstallReport& report) {
+  std::vector<os::Error> results;
+  const os::Error error = os::reg_delete_keys(os::Hive::local_machine, paths, results);
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    const std::string what = "registry key HKEY_LOCAL_MACHINE\\" + paths[i];
+    if (error != os::Error::none) {
+      report.failed.push_back(what + " (" + os::last_error_text() + ")");
+    } else if (results[i] == os::Error::none) {
+      report.removed.push_back(what);
+    } else if (results[i] == os::Error::access_denied) {
+      report.kept.push_back(what + " (it holds other keys)");
+    } else if (results[i] != os::Error::file_not_found) {
+      report.failed.push_back(what);
+    }
   }
 }
 
@@ -232,15 +235,18 @@ UninstallEntries find_uninstall_entries(const UninstallPlan& plan) {
   return found;
 }
 
-void remove_app_paths_entries(const UninstallPlan& plan, UninstallReport& report) {
+// The App Paths entries whose program lies in the destination.
+std::vector<std::string> find_app_paths_entries(const UninstallPlan& plan) {
+  std::vector<std::string> found;
   for (const std::string& name : subkeys(APP_PATHS_KEY)) {
     const std::string path = std::string(APP_PATHS_KEY) + "\\" + name;
     const std::optional<std::string> dir = query(path, "Path");
     const std::optional<std::string> full = dir ? os::path_full(*dir) : std::nullopt;
     if (full && same_path(*full, plan.destination)) {
-      remove_key(path, report);
+      found.push_back(path);
     }
   }
+  return found;
 }
 
 bool program_still_used(std::string_view program) {
@@ -353,19 +359,33 @@ UninstallReport uninstall_run(const UninstallPlan& plan) {
   const std::string config = os::path_join(plan.destination, GAME_CONFIG_FILE);
   remove_file(config, "file " + config, report);
 
-  // A reinstallation over an earlier one logs no keys (they existed), so
-  // the entries that point at this installation are also found by what
-  // they hold.
+  // Keys deepest first: the log names parents before their subkeys. A
+  // reinstallation over an earlier one logs no keys (they existed), so the
+  // entries that point at this installation are also found by what they
+  // hold.
   const UninstallEntries uninstall = find_uninstall_entries(plan);
+  std::vector<std::string> keys;
+  const auto add_key = [&](const std::string& key) {
+    if (std::none_of(keys.begin(), keys.end(), [&](const std::string& k) { return same_path(k, key); })) {
+      keys.push_back(key);
+    }
+  };
+  for (const std::string& key : uninstall.keys) {
+    add_key(key);
+  }
+  for (const std::string& key : find_app_paths_entries(plan)) {
+    add_key(key);
+  }
   for (auto it = plan.entries.rbegin(); it != plan.entries.rend(); ++it) {
     if (it->kind == UlogEntryKind::added_reg_key) {
-      remove_key(it->path, report);
+      add_key(it->path);
     }
   }
-  for (const std::string& key : uninstall.keys) {
-    remove_key(key, report);
+  std::stable_sort(keys.begin(), keys.end(),
+                   [](const std::string& a, const std::string& b) { return depth(a) > depth(b); });
+  if (!keys.empty()) {
+    remove_keys(keys, report);
   }
-  remove_app_paths_entries(plan, report);
 
   remove_file(plan.log_path, "file " + plan.log_path, report);
 
