@@ -62,8 +62,8 @@ bool render_dib(const std::vector<std::uint8_t>& bytes, std::size_t info, std::s
   for (int y = 0; y < height; ++y) {
     const std::size_t stored = static_cast<std::size_t>(height - 1 - y);
     for (int x = 0; x < width; ++x) {
-      const bool masked =
-          icon && (bytes[mask_at + stored * mask_stride + static_cast<std::size_t>(x / 8)] & (0x80 >> (x % 8))) != 0;
+      const bool masked = icon && (bytes[mask_at + stored * mask_stride + static_cast<std::size_t>(x / 8)] &
+                                   (0x80 >> (x % 8))) != 0;
       canvas.pixels[static_cast<std::size_t>(y) * width + x] =
           masked ? 0 : bytes[pixels_at + stored * stride + static_cast<std::size_t>(x)];
     }

@@ -8,16 +8,17 @@
 
 namespace {
 
-constexpr double ATTACK = 0.005;  // seconds to full loudness
-constexpr double RELEASE = 0.08;  // the fade to silence at the end
-constexpr double DECAY = 0.45;    // the fundamental's time constant
+constexpr double ATTACK = 0.005; // seconds to full loudness
+constexpr double RELEASE = 0.08; // the fade to silence at the end
+constexpr double DECAY = 0.45;   // the fundamental's time constant
 struct Partial {
   double ratio;
   double level;
   double decay_scale; // higher partials die away faster
 };
 // A bell's slightly inharmonic overtones.
-constexpr std::array<Partial, 4> PARTIALS = {{{1.0, 1.0, 1.0}, {2.0, 0.35, 0.6}, {3.0, 0.12, 0.4}, {4.2, 0.07, 0.3}}};
+constexpr std::array<Partial, 4> PARTIALS = {
+    {{1.0, 1.0, 1.0}, {2.0, 0.35, 0.6}, {3.0, 0.12, 0.4}, {4.2, 0.07, 0.3}}};
 
 } // namespace
 
@@ -56,7 +57,7 @@ std::vector<std::uint8_t> wave_encode(const std::vector<std::int16_t>& samples, 
   const auto data_bytes = static_cast<std::uint32_t>(samples.size() * 2);
   std::vector<std::uint8_t> out;
   out.reserve(44 + data_bytes);
-  const auto tag = [&](const char (&four)[5]) {
+  const auto tag = [&](const char(&four)[5]) {
     for (int i = 0; i < 4; ++i) {
       out.push_back(static_cast<std::uint8_t>(four[i]));
     }

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int CHIME_RATE = 22050;    // samples per second
+inline constexpr int CHIME_RATE = 22050;     // samples per second
 inline constexpr double CHIME_SECONDS = 1.6; // length of the sound
 inline constexpr double CHIME_PEAK = 0.7;    // loudest sample, of full scale
 struct ChimeNote {

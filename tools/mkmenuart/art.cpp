@@ -17,7 +17,8 @@ Rgb ramp(const std::vector<Rgb>& stops, float t) {
 }
 
 Art::Art(int w, int h)
-    : width(w), height(h), pixels(static_cast<std::size_t>(w) * h), alpha(static_cast<std::size_t>(w) * h, 1.0f) {}
+    : width(w), height(h), pixels(static_cast<std::size_t>(w) * h),
+      alpha(static_cast<std::size_t>(w) * h, 1.0f) {}
 
 void Art::blend(int x, int y, Rgb colour, float amount) {
   if (x < 0 || y < 0 || x >= width || y >= height || amount <= 0.0f) {
@@ -44,7 +45,9 @@ void Art::copy_from(const Art& source, int sx, int sy) {
 
 std::vector<std::uint8_t> Art::rgba() const {
   std::vector<std::uint8_t> out(pixels.size() * 4);
-  const auto byte = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+  const auto byte = [](float v) {
+    return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+  };
   for (std::size_t i = 0; i < pixels.size(); ++i) {
     out[4 * i] = byte(pixels[i].r);
     out[4 * i + 1] = byte(pixels[i].g);
@@ -54,7 +57,8 @@ std::vector<std::uint8_t> Art::rgba() const {
   return out;
 }
 
-void fill_shape(Art& art, int x0, int y0, int x1, int y1, const std::function<float(float x, float y)>& distance,
+void fill_shape(Art& art, int x0, int y0, int x1, int y1,
+                const std::function<float(float x, float y)>& distance,
                 const std::function<Rgb(float x, float y)>& colour, float opacity) {
   x0 = std::max(x0, 0);
   y0 = std::max(y0, 0);
@@ -77,7 +81,8 @@ float distance_circle(float x, float y, float cx, float cy, float radius) {
   return std::hypot(x - cx, y - cy) - radius;
 }
 
-float distance_rounded_rect(float x, float y, float left, float top, float right, float bottom, float radius) {
+float distance_rounded_rect(float x, float y, float left, float top, float right, float bottom,
+                            float radius) {
   const float half_w = (right - left) / 2 - radius;
   const float half_h = (bottom - top) / 2 - radius;
   const float dx = std::abs(x - (left + right) / 2) - half_w;

@@ -43,7 +43,8 @@ struct Art {
 
 // Shapes given by a signed distance (negative inside), filled with a
 // colour function, over the pixels of the bounding box.
-void fill_shape(Art& art, int x0, int y0, int x1, int y1, const std::function<float(float x, float y)>& distance,
+void fill_shape(Art& art, int x0, int y0, int x1, int y1,
+                const std::function<float(float x, float y)>& distance,
                 const std::function<Rgb(float x, float y)>& colour, float opacity = 1.0f);
 
 float distance_circle(float x, float y, float cx, float cy, float radius);

@@ -89,15 +89,17 @@ bool text_render(const std::string& font_path, int pixels, std::string_view text
         const int x = glyph.x - left + col;
         const int y = top - glyph.top + row;
         float& cell = mask.coverage[static_cast<std::size_t>(y) * mask.width + x];
-        cell = std::min(1.0f, cell + static_cast<float>(glyph.bits[static_cast<std::size_t>(row) * glyph.width + col]) / 255.0f);
+        cell = std::min(
+            1.0f, cell + static_cast<float>(glyph.bits[static_cast<std::size_t>(row) * glyph.width + col]) /
+                             255.0f);
       }
     }
   }
   return true;
 }
 
-void text_draw(Art& art, const TextMask& mask, int x, int y, const std::function<Rgb(float x, float y)>& colour,
-               float opacity) {
+void text_draw(Art& art, const TextMask& mask, int x, int y,
+               const std::function<Rgb(float x, float y)>& colour, float opacity) {
   for (int row = 0; row < mask.height; ++row) {
     for (int col = 0; col < mask.width; ++col) {
       const float cover = mask.coverage[static_cast<std::size_t>(row) * mask.width + col];

@@ -39,8 +39,10 @@ struct PreviewLook {
   int y;
 };
 constexpr PreviewLook PREVIEW_LOOKS[] = {
-    {"INSTALL_F.BMP", MENU_BUTTONS[0].x, MENU_BUTTONS[0].y}, {"DIRECTX_S.BMP", MENU_BUTTONS[2].x, MENU_BUTTONS[2].y},
-    {"README_N.BMP", MENU_BUTTONS[3].x, MENU_BUTTONS[3].y},  {"UNINST_D.BMP", MENU_BUTTONS[4].x, MENU_BUTTONS[4].y},
+    {"INSTALL_F.BMP", MENU_BUTTONS[0].x, MENU_BUTTONS[0].y},
+    {"DIRECTX_S.BMP", MENU_BUTTONS[2].x, MENU_BUTTONS[2].y},
+    {"README_N.BMP", MENU_BUTTONS[3].x, MENU_BUTTONS[3].y},
+    {"UNINST_D.BMP", MENU_BUTTONS[4].x, MENU_BUTTONS[4].y},
     {"EXIT_N.BMP", MENU_BUTTONS[5].x, MENU_BUTTONS[5].y},
 };
 
@@ -95,7 +97,8 @@ int main(int argc, char** argv) {
     const std::vector<std::uint8_t> rgba = piece.art.rgba();
     for (int y = 0; y < piece.art.height; ++y) {
       std::memcpy(&atlas[(static_cast<std::size_t>(piece.atlas_y + y) * BACKGROUND_WIDTH) * 4],
-                  &rgba[static_cast<std::size_t>(y) * piece.art.width * 4], static_cast<std::size_t>(piece.art.width) * 4);
+                  &rgba[static_cast<std::size_t>(y) * piece.art.width * 4],
+                  static_cast<std::size_t>(piece.art.width) * 4);
     }
   }
   std::vector<std::uint8_t> indices, palette;
@@ -111,21 +114,24 @@ int main(int argc, char** argv) {
       const std::uint8_t* row = &indices[static_cast<std::size_t>(piece.atlas_y + y) * BACKGROUND_WIDTH];
       pixels.insert(pixels.end(), row, row + piece.art.width);
       for (int x = 0; x < piece.art.width; ++x) {
-        transparent.push_back(piece.art.alpha[static_cast<std::size_t>(y) * piece.art.width + x] < 0.5f ? 1 : 0);
+        transparent.push_back(piece.art.alpha[static_cast<std::size_t>(y) * piece.art.width + x] < 0.5f ? 1
+                                                                                                        : 0);
       }
     }
     for (const PreviewLook& shown : PREVIEW_LOOKS) {
       if (piece.file == shown.file) {
         for (int y = 0; y < piece.art.height; ++y) {
           std::memcpy(&preview[static_cast<std::size_t>(shown.y + y) * BACKGROUND_WIDTH + shown.x],
-                      &pixels[static_cast<std::size_t>(y) * piece.art.width], static_cast<std::size_t>(piece.art.width));
+                      &pixels[static_cast<std::size_t>(y) * piece.art.width],
+                      static_cast<std::size_t>(piece.art.width));
         }
       }
     }
     const bool icon = piece.file == ICON_FILE;
     const std::vector<std::uint8_t> bytes =
-        icon ? ico_encode(piece.art.width, piece.art.height, pixels.data(), transparent.data(), palette.data())
-             : bmp_encode(piece.art.width, piece.art.height, pixels.data(), palette.data());
+        icon
+            ? ico_encode(piece.art.width, piece.art.height, pixels.data(), transparent.data(), palette.data())
+            : bmp_encode(piece.art.width, piece.art.height, pixels.data(), palette.data());
     if (!write_file_whole(out_dir + "/" + piece.file, bytes, error)) {
       return fail(error);
     }

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr float HORIZON = 258.0f;  // where the sky meets the far hills' foot
+constexpr float HORIZON = 258.0f;   // where the sky meets the far hills' foot
 constexpr float WATERLINE = 262.0f; // the top of the fen's open water
 constexpr float SUN_X = 470.0f;
 constexpr float SUN_Y = 252.0f;
@@ -43,8 +43,8 @@ void paint_stars(Art& art) {
     const float radius = 0.45f + random.next() * 0.75f;
     const float brightness = (0.35f + 0.65f * random.next()) * (1.0f - y / 190.0f);
     fill_shape(
-        art, static_cast<int>(x) - 2, static_cast<int>(y) - 2, static_cast<int>(x) + 2, static_cast<int>(y) + 2,
-        [&](float px, float py) { return distance_circle(px, py, x, y, radius); },
+        art, static_cast<int>(x) - 2, static_cast<int>(y) - 2, static_cast<int>(x) + 2,
+        static_cast<int>(y) + 2, [&](float px, float py) { return distance_circle(px, py, x, y, radius); },
         [](float, float) { return hex(0xfff6e6); }, brightness);
   }
 }
@@ -54,7 +54,9 @@ void paint_land(Art& art) {
       art, static_cast<int>(SUN_X - SUN_RADIUS) - 2, static_cast<int>(SUN_Y - SUN_RADIUS) - 2,
       static_cast<int>(SUN_X + SUN_RADIUS) + 2, static_cast<int>(SUN_Y + SUN_RADIUS) + 2,
       [](float x, float y) { return distance_circle(x, y, SUN_X, SUN_Y, SUN_RADIUS); },
-      [](float, float y) { return mix(hex(0xfff3c4), hex(0xffb45e), (y - (SUN_Y - SUN_RADIUS)) / (2 * SUN_RADIUS)); });
+      [](float, float y) {
+        return mix(hex(0xfff3c4), hex(0xffb45e), (y - (SUN_Y - SUN_RADIUS)) / (2 * SUN_RADIUS));
+      });
   // Far hills in the haze, then the near bank.
   fill_below(
       art, 0, BACKGROUND_WIDTH - 1,
@@ -62,7 +64,9 @@ void paint_land(Art& art) {
         return 226.0f + 10.0f * std::sin(x / 53.0f + 1.0f) + 6.0f * std::sin(x / 23.0f) +
                3.0f * std::sin(x / 11.0f + 2.0f);
       },
-      [](float, float y) { return mix(hex(0x4a2f63), hex(0x8c4f6f), std::clamp((y - 215.0f) / 50.0f, 0.0f, 1.0f)); });
+      [](float, float y) {
+        return mix(hex(0x4a2f63), hex(0x8c4f6f), std::clamp((y - 215.0f) / 50.0f, 0.0f, 1.0f));
+      });
   fill_below(
       art, 0, BACKGROUND_WIDTH - 1,
       [](float x) { return 247.0f + 7.0f * std::sin(x / 71.0f + 0.5f) + 4.0f * std::sin(x / 29.0f + 1.3f); },
@@ -82,7 +86,8 @@ void paint_water(Art& art) {
       const float half_width = 26.0f + 70.0f * depth;
       const float across = std::abs(cx - SUN_X) / half_width;
       if (across < 1.0f) {
-        const float ripple = std::pow(std::max(0.0f, std::sin(static_cast<float>(y) * 0.85f + std::sin(cx * 0.045f) * 2.2f)), 3.0f);
+        const float ripple = std::pow(
+            std::max(0.0f, std::sin(static_cast<float>(y) * 0.85f + std::sin(cx * 0.045f) * 2.2f)), 3.0f);
         colour = mix(colour, hex(0xffcf86), ripple * (1.0f - across * across) * (0.75f - 0.55f * depth));
       }
       art.at(x, y) = colour;
@@ -100,7 +105,9 @@ void paint_reeds(Art& art) {
     fill_shape(
         art, static_cast<int>(std::min(base_x, top_x)) - 3, static_cast<int>(top_y) - 3,
         static_cast<int>(std::max(base_x, top_x)) + 3, BACKGROUND_HEIGHT,
-        [&](float x, float y) { return distance_segment(x, y, base_x, BACKGROUND_HEIGHT + 2.0f, top_x, top_y, half); },
+        [&](float x, float y) {
+          return distance_segment(x, y, base_x, BACKGROUND_HEIGHT + 2.0f, top_x, top_y, half);
+        },
         [](float, float) { return hex(0x0c0916); });
     if (random.next() < 0.55f) {
       // A bulrush head a little below the tip.
@@ -124,8 +131,11 @@ void paint_reeds(Art& art) {
 
 void paint_panel(Art& art) {
   constexpr float LEFT = 16, TOP = 16, RIGHT = 215, BOTTOM = 362, RADIUS = 12;
-  const auto body = [](float x, float y) { return distance_rounded_rect(x, y, LEFT, TOP, RIGHT, BOTTOM, RADIUS); };
-  fill_shape(art, 0, 0, 240, 380, body, [](float, float) { return hex(0x0b0818); }, 0.45f);
+  const auto body = [](float x, float y) {
+    return distance_rounded_rect(x, y, LEFT, TOP, RIGHT, BOTTOM, RADIUS);
+  };
+  fill_shape(
+      art, 0, 0, 240, 380, body, [](float, float) { return hex(0x0b0818); }, 0.45f);
   fill_shape(
       art, 0, 0, 240, 380, [&](float x, float y) { return std::abs(body(x, y)) - 0.6f; },
       [](float, float) { return hex(0xf3d9a4); }, 0.35f);
@@ -141,16 +151,23 @@ bool paint_title(Art& art, const MenuFonts& fonts, std::string& error) {
   constexpr int CENTRE = 428;
   const int tx = CENTRE - title.width / 2;
   constexpr int TY = 62;
-  text_draw(art, title, tx + 4, TY + 4, [](float, float) { return hex(0x000000); }, 0.5f);
+  text_draw(
+      art, title, tx + 4, TY + 4, [](float, float) { return hex(0x000000); }, 0.5f);
   for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
-    text_draw(art, title, tx + dx, TY + dy, [](float, float) { return hex(0x2a1326); }, 0.85f);
+    text_draw(
+        art, title, tx + dx, TY + dy, [](float, float) { return hex(0x2a1326); }, 0.85f);
   }
-  text_draw(art, title, tx, TY, [](float, float v) { return ramp({hex(0xfff6d6), hex(0xf7cf7a), hex(0xd9843a)}, v); });
+  text_draw(art, title, tx, TY, [](float, float v) {
+    return ramp({hex(0xfff6d6), hex(0xf7cf7a), hex(0xd9843a)}, v);
+  });
   const int sy = TY + title.height + 16;
-  text_draw(art, subtitle, CENTRE - subtitle.width / 2 + 1, sy + 1, [](float, float) { return hex(0x1a0d1e); }, 0.6f);
+  text_draw(
+      art, subtitle, CENTRE - subtitle.width / 2 + 1, sy + 1, [](float, float) { return hex(0x1a0d1e); },
+      0.6f);
   text_draw(art, subtitle, CENTRE - subtitle.width / 2, sy, [](float, float) { return hex(0xf6e2c8); });
-  text_draw(art, credit, BACKGROUND_WIDTH - credit.width - 12, BACKGROUND_HEIGHT - credit.height - 10,
-            [](float, float) { return hex(0xd9c7e8); }, 0.8f);
+  text_draw(
+      art, credit, BACKGROUND_WIDTH - credit.width - 12, BACKGROUND_HEIGHT - credit.height - 10,
+      [](float, float) { return hex(0xd9c7e8); }, 0.8f);
   return true;
 }
 
@@ -172,10 +189,13 @@ bool paint_button(Art& button, const Art& background, const ButtonPlace& place, 
   button = Art(BUTTON_WIDTH, BUTTON_HEIGHT);
   button.copy_from(background, place.x, place.y);
   constexpr float LEFT = 1, TOP = 1, RIGHT = BUTTON_WIDTH - 3, BOTTOM = BUTTON_HEIGHT - 4, RADIUS = 9;
-  const auto body = [](float x, float y) { return distance_rounded_rect(x, y, LEFT, TOP, RIGHT, BOTTOM, RADIUS); };
+  const auto body = [](float x, float y) {
+    return distance_rounded_rect(x, y, LEFT, TOP, RIGHT, BOTTOM, RADIUS);
+  };
   const auto whole = [&](const std::function<float(float, float)>& distance, Rgb colour, float opacity) {
-    fill_shape(button, 0, 0, BUTTON_WIDTH - 1, BUTTON_HEIGHT - 1, distance, [=](float, float) { return colour; },
-               opacity);
+    fill_shape(
+        button, 0, 0, BUTTON_WIDTH - 1, BUTTON_HEIGHT - 1, distance, [=](float, float) { return colour; },
+        opacity);
   };
   // Drop shadow, pressed buttons sit lower and cast less.
   const float lift = look == ButtonLook::selected ? 1.0f : 2.5f;
@@ -196,12 +216,14 @@ bool paint_button(Art& button, const Art& background, const ButtonPlace& place, 
     fill = {hex(0x5c5762), hex(0x4a4551), hex(0x3b3743)};
     break;
   }
-  fill_shape(button, 0, 0, BUTTON_WIDTH - 1, BUTTON_HEIGHT - 1, body,
-             [&](float, float y) { return ramp(fill, (y - TOP) / (BOTTOM - TOP)); },
-             look == ButtonLook::disabled ? 0.88f : 1.0f);
+  fill_shape(
+      button, 0, 0, BUTTON_WIDTH - 1, BUTTON_HEIGHT - 1, body,
+      [&](float, float y) { return ramp(fill, (y - TOP) / (BOTTOM - TOP)); },
+      look == ButtonLook::disabled ? 0.88f : 1.0f);
   if (look == ButtonLook::normal || look == ButtonLook::focus) {
     // A gloss over the upper half.
-    whole([](float x, float y) { return distance_rounded_rect(x, y, 3, 3, RIGHT - 2, BUTTON_HEIGHT / 2.0f, 7); },
+    whole([](float x,
+             float y) { return distance_rounded_rect(x, y, 3, 3, RIGHT - 2, BUTTON_HEIGHT / 2.0f, 7); },
           hex(0xffffff), 0.10f);
   }
   whole([&](float x, float y) { return std::abs(body(x, y)) - 0.5f; },
@@ -226,7 +248,8 @@ bool paint_button(Art& button, const Art& background, const ButtonPlace& place, 
     ink = hex(0x9a94a0);
   }
   if (look != ButtonLook::disabled) {
-    text_draw(button, label, lx + 1, ly + 1, [](float, float) { return hex(0x04080a); }, 0.6f);
+    text_draw(
+        button, label, lx + 1, ly + 1, [](float, float) { return hex(0x04080a); }, 0.6f);
   }
   text_draw(button, label, lx, ly, [=](float, float) { return ink; });
   return true;
@@ -234,10 +257,13 @@ bool paint_button(Art& button, const Art& background, const ButtonPlace& place, 
 
 void paint_icon(Art& icon) {
   icon = Art(ICON_SIZE, ICON_SIZE);
-  const auto shape = [](float x, float y) { return distance_rounded_rect(x, y, 0, 0, ICON_SIZE, ICON_SIZE, 6); };
+  const auto shape = [](float x, float y) {
+    return distance_rounded_rect(x, y, 0, 0, ICON_SIZE, ICON_SIZE, 6);
+  };
   icon.paint([](float, float y) { return ramp(SKY, 0.2f + 0.8f * y / 22.0f); });
   fill_shape(
-      icon, 0, 0, ICON_SIZE - 1, ICON_SIZE - 1, [](float x, float y) { return distance_circle(x, y, 20.5f, 20.0f, 6.5f); },
+      icon, 0, 0, ICON_SIZE - 1, ICON_SIZE - 1,
+      [](float x, float y) { return distance_circle(x, y, 20.5f, 20.0f, 6.5f); },
       [](float, float) { return hex(0xffe3a0); });
   fill_below(
       icon, 0, ICON_SIZE - 1, [](float x) { return 19.5f + 2.5f * std::sin(x / 4.5f); },
@@ -245,17 +271,21 @@ void paint_icon(Art& icon) {
   for (int y = 23; y < ICON_SIZE; ++y) {
     for (int x = 0; x < ICON_SIZE; ++x) {
       const bool streak = std::abs(static_cast<float>(x) - 20.5f) < 5.0f - (y - 23) * 0.2f && y % 2 == 0;
-      icon.at(x, y) = streak ? hex(0xf3b36a) : mix(hex(0x3a2456), hex(0x120d24), static_cast<float>(y - 23) / 9.0f);
+      icon.at(x, y) =
+          streak ? hex(0xf3b36a) : mix(hex(0x3a2456), hex(0x120d24), static_cast<float>(y - 23) / 9.0f);
     }
   }
   for (const float base : {5.0f, 8.5f, 11.0f}) {
     fill_shape(
         icon, 0, 0, ICON_SIZE - 1, ICON_SIZE - 1,
-        [=](float x, float y) { return distance_segment(x, y, base, 33.0f, base + 1.5f, 12.0f + base, 0.7f); },
+        [=](float x, float y) {
+          return distance_segment(x, y, base, 33.0f, base + 1.5f, 12.0f + base, 0.7f);
+        },
         [](float, float) { return hex(0x0c0916); });
   }
   fill_shape(
-      icon, 0, 0, ICON_SIZE - 1, ICON_SIZE - 1, [&](float x, float y) { return std::abs(shape(x, y) + 0.5f) - 0.5f; },
+      icon, 0, 0, ICON_SIZE - 1, ICON_SIZE - 1,
+      [&](float x, float y) { return std::abs(shape(x, y) + 0.5f) - 0.5f; },
       [](float, float) { return hex(0x0c0916); });
   for (int y = 0; y < ICON_SIZE; ++y) {
     for (int x = 0; x < ICON_SIZE; ++x) {
