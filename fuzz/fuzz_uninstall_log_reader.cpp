@@ -7,7 +7,7 @@
 
 #include "disc/qvuninst/uninstall.h"
 #include "fuzz/support_temp_machine.h"
-#include "installer/uninstall_log_reader.h"
+#include "foundation/uninstall_log_reader.h"
 #include "os/ascii.h"
 #include "os/file.h"
 #include "os/shell.h"

@@ -25,7 +25,7 @@
 #include <string>
 #include <string_view>
 
-#include "installer/uninstall_log_reader.h"
+#include "foundation/uninstall_log_reader.h"
 #include "os/clock.h"
 
 inline constexpr const char* ULOG_FILE_NAME = "uninst.log";

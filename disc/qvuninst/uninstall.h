@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "installer/uninstall_log_reader.h"
+#include "foundation/uninstall_log_reader.h"
 
 // The configuration file the disc's configuration program writes into the
 // destination after the log is closed: it belongs to the installation but

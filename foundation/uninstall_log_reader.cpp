@@ -1,4 +1,4 @@
-#include "installer/uninstall_log_reader.h"
+#include "foundation/uninstall_log_reader.h"
 
 #include "os/ascii.h"
 

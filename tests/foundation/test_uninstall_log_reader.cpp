@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "installer/uninstall_log_reader.h"
+#include "foundation/uninstall_log_reader.h"
 
 namespace {
 

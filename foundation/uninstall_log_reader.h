@@ -1,7 +1,6 @@
 // Reading the uninstall log "uninst.log" back: one line at a time for the
 // rollback of a cancelled installation, and the whole file, checked, for
-// the uninstaller. Only the os layer is used, so that the uninstaller
-// program shares this reader without the installer's screens.
+// the uninstaller program, which shares this reader with the installer.
 #pragma once
 
 #include <optional>
