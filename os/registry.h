@@ -57,7 +57,8 @@ Error reg_delete_key(const RegKey& key);
 // its file: a key whose subkeys are all deleted before it goes too.
 // `results` receives reg_delete_key's answer for each path; the return
 // value is an error of the hive itself (unreadable, a Wine server running),
-// in which case nothing was deleted.
+// in which case nothing was deleted. An empty list changes nothing and
+// tells whether the hive can be changed now.
 Error reg_delete_keys(Hive hive, const std::vector<std::string>& paths, std::vector<Error>& results);
 // RegEnumKeyEx / RegEnumValue: the index-th direct subkey or value name, in
 // the order of the file; Error::no_more_items past the last one.

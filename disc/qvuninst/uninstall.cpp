@@ -346,6 +346,13 @@ std::optional<UninstallPlan> uninstall_plan(std::string_view log_path, std::stri
     entry.path = *full;
     plan.entries.push_back(std::move(entry));
   }
+  // Files must not go while the registry entries cannot (a Wine server
+  // running for the prefix owns the registry).
+  std::vector<os::Error> nothing;
+  if (os::reg_delete_keys(os::Hive::local_machine, {}, nothing) != os::Error::none) {
+    problem = "the registry cannot be changed now (" + os::last_error_text() + ")";
+    return std::nullopt;
+  }
   return plan;
 }
 

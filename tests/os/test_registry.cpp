@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "common/fake_wine_server.h"
 #include "common/temp_prefix.h"
 #include "os/error.h"
 #include "os/registry.h"
@@ -394,64 +395,9 @@ TEST_F(Registry, AFailedWriteIsReportedAndLosesNothing) {
   EXPECT_EQ(query(drives, "f:"), "hd");
 }
 
-// A child process that holds a write lock on <dir>/lock as a running
-// wineserver does, until it is released.
-class FakeServer {
-public:
-  explicit FakeServer(const std::string& dir) {
-    std::filesystem::create_directories(dir);
-    const std::string lock = dir + "/lock";
-    int ready[2];
-    if (pipe(ready) != 0 || pipe(release_) != 0) {
-      ADD_FAILURE() << "pipe";
-      return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      int fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
-      struct flock hold {};
-      hold.l_type = F_WRLCK;
-      hold.l_whence = SEEK_SET;
-      char byte = fd >= 0 && fcntl(fd, F_SETLK, &hold) == 0 ? 'y' : 'n';
-      (void)!write(ready[1], &byte, 1);
-      (void)!read(release_[0], &byte, 1);
-      _exit(0);
-    }
-    char byte = 0;
-    EXPECT_EQ(read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(byte, 'y');
-    close(ready[0]);
-    close(ready[1]);
-  }
-  ~FakeServer() { stop(); }
-  void stop() {
-    if (pid_ <= 0)
-      return;
-    char byte = 'x';
-    (void)!write(release_[1], &byte, 1);
-    waitpid(pid_, nullptr, 0);
-    close(release_[0]);
-    close(release_[1]);
-    pid_ = -1;
-  }
-
-private:
-  pid_t pid_ = -1;
-  int release_[2] = {-1, -1};
-};
-
-std::string server_dir_name(const std::string& prefix) {
-  struct stat st {};
-  EXPECT_EQ(stat(prefix.c_str(), &st), 0);
-  char name[64];
-  std::snprintf(name, sizeof name, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
-  return name;
-}
-
 TEST_F(Registry, RefusesToWriteWhileAWineServerRuns) {
   install_system_reg(SYSTEM_REG);
-  const std::string name = server_dir_name(prefix.prefix());
+  const std::string name = test_support::server_dir_name(prefix.prefix());
   // Debian's Wine names the server directory's parent in the prefix; the
   // upstream one keeps it in /tmp/.wine-<uid>.
   const std::string debian_parent = prefix.root() + "/wine-private";
@@ -467,7 +413,7 @@ TEST_F(Registry, RefusesToWriteWhileAWineServerRuns) {
     os::RegKey drives = open(Hive::local_machine, "Software\\Wine\\Drives");
     const std::string server_dir = parent + "/" + name;
     {
-      FakeServer server(server_dir);
+      test_support::FakeServer server(server_dir);
       testing::internal::CaptureStderr();
       EXPECT_EQ(os::reg_set_string(drives, "e:", "hd"), Error::sharing_violation);
       const std::string text = os::last_error_text();

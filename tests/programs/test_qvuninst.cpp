@@ -7,6 +7,7 @@
 
 #include <fstream>
 
+#include "common/fake_wine_server.h"
 #include "support_install.h"
 
 namespace {
@@ -159,6 +160,25 @@ TEST_F(Qvuninst, RefusesLogsItCannotTrustAndRemovesNothing) {
   // The log as the installer wrote it is still accepted.
   write_host(log_file(), log);
   const RunResult result = machine.run_command_line(uninstall_string() + " -silent");
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_FALSE(fs::exists(log_file()));
+}
+
+TEST_F(Qvuninst, WhileWineOwnsTheRegistryNothingIsRemoved) {
+  install("small");
+  const std::string parent = (machine.root() / "wine-private").string();
+  write_host(machine.prefix() / "wineserver", parent + "\n");
+  const std::string command = uninstall_string() + " -silent";
+  {
+    test_support::FakeServer server(parent + "/" + test_support::server_dir_name(machine.prefix().string()));
+    const Tree installed = machine_state();
+    const RunResult result = machine.run_command_line(command);
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_NE(result.output.find("Wine is running for the prefix"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Nothing was removed."), std::string::npos) << result.output;
+    EXPECT_EQ(machine_state(), installed);
+  }
+  const RunResult result = machine.run_command_line(command);
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_FALSE(fs::exists(log_file()));
 }
