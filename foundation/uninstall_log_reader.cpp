@@ -66,6 +66,22 @@ UlogEntry ulog_parse_line(std::string_view line) {
   return {};
 }
 
+std::string ulog_format_entry(const UlogEntry& entry) {
+  switch (entry.kind) {
+  case UlogEntryKind::copied:
+    return "Copied " + entry.path;
+  case UlogEntryKind::made_dir:
+    return "MadeDir " + entry.path;
+  case UlogEntryKind::added_reg_key:
+    return "AddedRegKey " + std::string(ULOG_REG_KEY_PREFIX) + entry.path;
+  case UlogEntryKind::made_shortcut:
+    return "MadeShortcut " + entry.path;
+  case UlogEntryKind::none:
+    break;
+  }
+  return {};
+}
+
 std::optional<UlogContents> ulog_read_text(std::string_view text, std::string& problem) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {

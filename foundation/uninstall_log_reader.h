@@ -21,6 +21,11 @@ struct UlogEntry {
 // without a rest, and every unknown keyword, give none.
 UlogEntry ulog_parse_line(std::string_view line);
 
+// The line (without its line feed) that records an entry as the whole-log
+// reader returns it: a registry entry gets its HKEY_LOCAL_MACHINE prefix
+// back. Empty for none.
+std::string ulog_format_entry(const UlogEntry& entry);
+
 // What an "AddedRegKey" entry's rest starts with: every key the installer
 // logs lies under HKEY_LOCAL_MACHINE.
 inline constexpr std::string_view ULOG_REG_KEY_PREFIX = "\\\\HKEY_LOCAL_MACHINE\\";

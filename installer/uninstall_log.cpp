@@ -1,5 +1,6 @@
 #include "installer/uninstall_log.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdint>
@@ -40,6 +41,11 @@ struct LogState {
   // leaves the earlier installation removable.
   std::optional<std::string> earlier_temp;
   std::optional<std::string> earlier_final;
+  // The earlier installation's entries, written at the log's end unless
+  // this installation logged them too. The rollback never acts on them.
+  std::vector<UlogEntry> carried;
+  // Every line written since ulog_open, to leave out carried duplicates.
+  std::vector<std::string> lines;
 };
 
 LogState log_state;
@@ -181,6 +187,25 @@ bool delete_logged_file(const std::string& path) {
   return !os::path_exists(path);
 }
 
+// A reinstallation into the same directory: the entries of the earlier
+// installation's log, when it is intact, so that they can be kept in the
+// new log and the uninstaller removes what both made.
+std::vector<UlogEntry> earlier_entries() {
+  const std::optional<std::string> earlier = same_file(log_state.final_path, ULOG_TEMP_PATH)
+                                                 ? log_state.earlier_temp
+                                                 : read_whole(log_state.final_path);
+  if (!earlier) {
+    return {};
+  }
+  std::string problem;
+  std::optional<UlogContents> contents = ulog_read_text(*earlier, problem);
+  if (!contents) {
+    dbg_print("The earlier log in the destination is not carried over: %s\n", problem.c_str());
+    return {};
+  }
+  return std::move(contents->entries);
+}
+
 } // namespace
 
 std::string ulog_header(std::string_view title, const os::LocalTime& when) {
@@ -218,6 +243,8 @@ int ulog_open(const char* program, const char* destination) {
   const std::string_view dest = destination != nullptr ? destination : "";
   log_state.final_path = os::path_join(dest, ULOG_FILE_NAME);
   log_state.written.clear();
+  log_state.carried.clear();
+  log_state.lines.clear();
   log_state.earlier_temp = read_whole(ULOG_TEMP_PATH);
   log_state.earlier_final.reset();
 
@@ -228,6 +255,7 @@ int ulog_open(const char* program, const char* destination) {
   }
   const std::string header = ulog_header(program != nullptr ? program : "", os::clock_local_time());
   os::file_puts(header, *log_state.file);
+  log_state.carried = earlier_entries();
   return 1;
 }
 
@@ -244,6 +272,7 @@ int ulog_printf(const char* format, ...) {
   if (log_state.file != nullptr) {
     os::file_printf(*log_state.file, "%s\n", line.data());
   }
+  log_state.lines.emplace_back(line.data(), length);
   UlogEntry entry = ulog_parse_line(std::string_view(line.data(), length));
   if (entry.kind == UlogEntryKind::copied || entry.kind == UlogEntryKind::made_dir) {
     log_state.written.push_back(std::move(entry));
@@ -253,6 +282,12 @@ int ulog_printf(const char* format, ...) {
 
 int ulog_close() {
   if (log_state.file != nullptr) {
+    for (const UlogEntry& entry : log_state.carried) {
+      const std::string line = ulog_format_entry(entry);
+      if (std::find(log_state.lines.begin(), log_state.lines.end(), line) == log_state.lines.end()) {
+        os::file_printf(*log_state.file, "%s\n", line.c_str());
+      }
+    }
     os::file_puts("-- Log End--\n", *log_state.file);
     os::file_close(log_state.file);
     log_state.file = nullptr;

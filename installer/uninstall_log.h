@@ -43,8 +43,10 @@ std::string ulog_header(std::string_view title, const os::LocalTime& when);
 
 // Sets the final path (the destination with "uninst.log" appended), creates
 // the temporary log, writes the header and starts a new record of this
-// installation's entries. 1, or 0 when the temporary log cannot be created
-// (entries are then dropped). A log still open is closed first.
+// installation's entries. The entries of an intact earlier log at the final
+// path (a reinstallation) are carried into the new log after its header.
+// 1, or 0 when the temporary log cannot be created (entries are then
+// dropped). A log still open is closed first.
 int ulog_open(const char* program, const char* destination);
 // Formats one entry into a 512-byte buffer and, while the log is open,
 // writes it as a line. Returns the entry's length either way.

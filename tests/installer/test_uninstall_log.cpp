@@ -283,6 +283,38 @@ TEST_F(UninstallLog, EarlierLogsSurviveACancelledInstallation) {
   }
 }
 
+// A reinstallation into the same directory keeps the earlier
+// installation's entries in the new log, so that the uninstaller removes
+// both; a cancel removes only what the reinstallation wrote.
+TEST_F(UninstallLog, AReinstallationCarriesTheEarlierEntries) {
+  const std::string earlier = "Quillvane Uninstaller Version 1.0 (Aug 20 1997)\r\nProgram: X\r\n"
+                              "-- Log Begin --\r\nMadeDir C:\\GAMES\\X\r\nCopied C:\\GAMES\\X\\old.dat\r\n"
+                              "AddedRegKey \\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme\r\n"
+                              "MadeShortcut C:\\M\\Game.lnk\r\n-- Log End--\r\n";
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "completed");
+    TearDown();
+    SetUp();
+    write_host_file(host("C:\\GAMES\\X\\old.dat"), "old");
+    write_host_file(host("C:\\GAMES\\X\\uninst.log"), earlier);
+    start();
+    copied("C:\\GAMES\\X\\a.dat");
+    ulog_printf("MadeShortcut C:\\M\\Game.lnk"); // logged again: not carried twice
+    ulog_close();
+    if (!cancelled) {
+      EXPECT_EQ(log_entries(host("C:\\GAMES\\X\\uninst.log")),
+                (std::vector<std::string>{"Copied C:\\GAMES\\X\\a.dat", "MadeShortcut C:\\M\\Game.lnk",
+                                          "MadeDir C:\\GAMES\\X", "Copied C:\\GAMES\\X\\old.dat",
+                                          "AddedRegKey \\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme"}));
+      continue;
+    }
+    EXPECT_EQ(rollback_from_log(), 0);
+    EXPECT_EQ(read_host_file(host("C:\\GAMES\\X\\uninst.log")), earlier);
+    EXPECT_EQ(read_host_file(host("C:\\GAMES\\X\\old.dat")), "old");
+    EXPECT_FALSE(fs::exists(host("C:\\GAMES\\X\\a.dat")));
+  }
+}
+
 TEST_F(UninstallLog, TheUninstallerIsCopiedIntoTheWindowsDirectory) {
   std::string program = "MZ";
   for (int i = 0; i < 5000; ++i) {

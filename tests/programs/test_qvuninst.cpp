@@ -74,6 +74,15 @@ TEST_P(QvuninstType, RemovesEverythingTheInstallationMade) {
 
 INSTANTIATE_TEST_SUITE_P(Types, QvuninstType, testing::Values("small", "huge"));
 
+TEST_F(Qvuninst, AReinstallationIsRemovedWhole) {
+  const Tree before = machine_state();
+  install("small");
+  install("large");
+  const RunResult result = machine.run_command_line(uninstall_string() + " -silent");
+  ASSERT_EQ(result.status, 0) << result.output;
+  EXPECT_EQ(machine_state(), before);
+}
+
 TEST_F(Qvuninst, KeepsWhatThePlayerMadeAndTheDirectoriesHoldingIt) {
   Tree expected = machine_state();
   install("medium");
