@@ -294,6 +294,15 @@ std::optional<UninstallPlan> uninstall_plan(std::string_view log_path, std::stri
   const std::size_t last = plan.log_path.rfind('\\');
   plan.destination = plan.log_path.substr(0, last == 2 ? 3 : last);
 
+  // The log's directory is taken for the destination, and everything the
+  // log names must lie there: no installation goes into the Windows
+  // directory, and a log placed there must not reach the system's files.
+  const std::optional<std::string> windows = os::path_full(os::windows_directory());
+  if (windows && within(plan.destination, *windows)) {
+    problem = "it lies in the Windows directory, where no installation goes";
+    return std::nullopt;
+  }
+
   const std::optional<std::string> text = read_log(plan.log_path, problem);
   if (!text) {
     return std::nullopt;

@@ -25,7 +25,11 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr const char* BUTTON_SECTIONS[] = {"Install", "Play", "InstallDX", "ViewReadme", "Uninstall", "Exit"};
+// Every button section the menu knows; the sample disc has no Extra and no
+// second Play button.
+constexpr const char* BUTTON_SECTIONS[] = {"Install",   "Play", "InstallDX", "ViewReadme",
+                                           "Uninstall", "Exit", "Extra",     "Play2"};
+constexpr std::size_t SAMPLE_BUTTONS = 6;
 
 std::uint32_t le32(const Bytes& b, std::size_t at) {
   return static_cast<std::uint32_t>(b.at(at)) | static_cast<std::uint32_t>(b.at(at + 1)) << 8 |
@@ -129,9 +133,14 @@ TEST_F(AutorunDatabase, EveryPictureIsAn8BitBitmapWithTheBackgroundsPalette) {
   const std::optional<Bitmap> background = read_bitmap(*background_bytes, why);
   ASSERT_TRUE(background) << why;
 
+  std::size_t buttons = 0;
   for (const char* section : BUTTON_SECTIONS) {
     SCOPED_TRACE(section);
     const std::vector<std::string> names = button_names(section);
+    if (names.empty()) {
+      continue;
+    }
+    ++buttons;
     ASSERT_EQ(names.size(), 4U) << "normal, selected, disabled and focus";
     const int x = std::stoi(text(section, "X"));
     const int y = std::stoi(text(section, "Y"));
@@ -159,6 +168,7 @@ TEST_F(AutorunDatabase, EveryPictureIsAn8BitBitmapWithTheBackgroundsPalette) {
       }
     }
   }
+  EXPECT_EQ(buttons, SAMPLE_BUTTONS);
 }
 
 TEST_F(AutorunDatabase, TheIconIsAn8BitIconWithTheSharedPalette) {

@@ -166,6 +166,16 @@ TEST_F(Qvuninst, RefusesLogsItCannotTrustAndRemovesNothing) {
     EXPECT_EQ(result.output.find("Do you want to remove"), std::string::npos) << result.output;
     EXPECT_EQ(machine_state(), installed);
   }
+  // A log put into the Windows directory would make it the destination.
+  write_host(machine.host_c("C:\\windows\\uninst.log"), body + "Copied C:\\windows\\win.ini\r\n" + end);
+  {
+    const Tree installed = machine_state();
+    const RunResult result =
+        machine.run_command_line("C:\\windows\\qvuninst.exe -fC:\\windows\\uninst.log -silent");
+    EXPECT_EQ(result.status, 1) << result.output;
+    EXPECT_NE(result.output.find("Windows directory"), std::string::npos) << result.output;
+    EXPECT_EQ(machine_state(), installed);
+  }
   // The log as the installer wrote it is still accepted.
   write_host(log_file(), log);
   const RunResult result = machine.run_command_line(uninstall_string() + " -silent");
