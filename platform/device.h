@@ -93,6 +93,11 @@ struct Device {
 
   // The millisecond clock (timeGetTime), wrapping at 2^32.
   std::uint32_t (*clock_ms)();
+
+  // The main window's icon (WM_SETICON): width x height pixels of red,
+  // green, blue and alpha, top row first. Absent (null) where a window
+  // has no icon to show.
+  void (*window_icon)(const std::uint8_t* rgba, int width, int height) = nullptr;
 };
 
 // The device in use. Until a backend is chosen it is the null device: no

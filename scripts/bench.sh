@@ -28,6 +28,7 @@ PAIRS=(
   "pcx_load_translate_bench/0|lzss_unpack_same_bytes_bench/0|PCX load and translate vs lzss_unpack, photo"
   "pcx_load_translate_bench/1|lzss_unpack_same_bytes_bench/1|PCX load and translate vs lzss_unpack, panels"
   "BM_aa_text_line|BM_blit_copy_keyed_same_area|anti-aliased 60-character line vs keyed copy of its area"
+  "BM_AutorunFirstFrameAndExit|BM_StartTrue|autorun start to first frame and exit, headless, vs starting /bin/true"
 )
 # The blits at every destination alignment, on the widest vector path.
 for align in 0 1 2 3 4 5 6 7; do
@@ -42,8 +43,9 @@ targets=()
 for src in bench/bench_*.cpp; do
   targets+=("$(basename "$src" .cpp)")
 done
-# The install benchmark installs the sample disc.
-ninja -C "$dir" -j "${JOBS:-2}" "${targets[@]}" sample_disc >/dev/null
+# The install benchmark installs the sample disc; the autorun benchmark
+# packs its database and runs the program.
+ninja -C "$dir" -j "${JOBS:-2}" "${targets[@]}" sample_disc autorun datpack >/dev/null
 
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT

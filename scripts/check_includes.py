@@ -45,6 +45,9 @@ HOST_FOLDERS = {
     "os/win32/": {"windows"},
     "platform/sdl/": {"posix", "sdl", "x11", "windows"},
     "platform/headless/": {"posix"},
+    # The disc's stand-in for the DirectX setup library is a native library
+    # of the host it is built for.
+    "disc/dsetup/posix/": {"posix"},
 }
 
 # Headers that belong to a host, by kind. Standard C and C++ headers are

@@ -27,11 +27,15 @@ int fail(const std::string& message) {
 
 } // namespace
 
-int devices_start(int count, const char* const* items) {
+int devices_start(int count, const char* const* items, DevicesFor use) {
   std::string script_path;
   bool have_script = false;
   bool on_display = false;
   SdlOptions sdl;
+  if (use == DevicesFor::desktop_window) {
+    sdl.window = true;
+    sdl.desktop_pointer = true;
+  }
   long long idle = HEADLESS_IDLE_MS;
   for (int i = 0; i < count; ++i) {
     const std::string_view arg = items[i] ? items[i] : "";

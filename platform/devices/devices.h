@@ -12,5 +12,11 @@
 // message on standard error naming the cause (a script that cannot be read,
 // a bad option value, a display that cannot be opened). A program ends
 // with status 1 then, before doing anything else.
-int devices_start(int count, const char* const* items);
+//
+// A program that is an ordinary desktop window (the disc's menu) asks for
+// DevicesFor::desktop_window: on the real display a window of the surface's
+// size in the middle of the desktop, with the desktop's own pointer, whose
+// position the mouse reports as it is.
+enum class DevicesFor : unsigned char { full_screen, desktop_window };
+int devices_start(int count, const char* const* items, DevicesFor use = DevicesFor::full_screen);
 void devices_stop();

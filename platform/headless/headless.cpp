@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "os/message_box_presenter.h"
+#include "os/sound.h"
 #include "platform/device_queue.h"
 #include "platform/png/png_file.h"
 #include "platform/script_player.h"
@@ -16,6 +17,7 @@ namespace {
 
 struct State {
   std::uint32_t now = 0; // the virtual clock
+  int sounds = 0;        // sounds asked to play
 
   bool window = false;
   bool acquired = true;
@@ -198,6 +200,14 @@ int present_box(std::string_view, std::string_view, std::uint32_t style) {
   return player_answer(style);
 }
 
+// Nothing plays, but the request is counted and told on standard error, so
+// a run can be checked for it.
+bool present_sound(const std::uint8_t*, std::size_t size) {
+  ++state.sounds;
+  std::fprintf(stderr, "headless: a sound of %zu bytes was asked to play (this device has no sound)\n", size);
+  return false;
+}
+
 } // namespace
 
 void headless_start(Script script, std::uint32_t idle_ms) {
@@ -205,10 +215,12 @@ void headless_start(Script script, std::uint32_t idle_ms) {
   player_start(std::move(script), sinks, idle_ms, state.now);
   device_use(headless);
   os::message_box_set_presenter(present_box);
+  os::sound_set_presenter(present_sound);
 }
 
 void headless_stop() {
   os::message_box_set_presenter(nullptr);
+  os::sound_set_presenter(nullptr);
   device_use(device_null());
   player_stop();
   state = State{};
@@ -219,6 +231,9 @@ const Device& headless_device() {
 }
 const HeadlessScreen& headless_screen() {
   return state.screen;
+}
+int headless_sounds() {
+  return state.sounds;
 }
 bool headless_script_done() {
   return player_done();

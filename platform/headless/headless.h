@@ -38,6 +38,10 @@ struct HeadlessScreen {
 };
 const HeadlessScreen& headless_screen();
 
+// How many sounds were asked to play (none plays; each request is also
+// told on standard error).
+int headless_sounds();
+
 // Whether every command of the script has been handed out.
 bool headless_script_done();
 

@@ -82,8 +82,8 @@ int window_create(const char* title) {
     h = desktop.h;
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
-  state.window =
-      SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, w, h, flags);
+  const int where = state.options.desktop_pointer ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
+  state.window = SDL_CreateWindow(title ? title : "", where, where, w, h, flags);
   if (!state.window) {
     std::fprintf(stderr, "The window cannot be created: %s\n", SDL_GetError());
     return -1;
@@ -137,6 +137,9 @@ int display_open(int width, int height) {
   // ends up with.
   if (state.options.window) {
     SDL_SetWindowSize(state.window, width * state.options.scale, height * state.options.scale);
+    if (state.options.desktop_pointer) {
+      SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
   }
   SDL_ShowWindow(state.window);
   if (!state.options.window && SDL_SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
@@ -314,6 +317,10 @@ void handle(const SDL_Event& e) {
       state.x = e.motion.x;
       state.y = e.motion.y;
       state.dx = state.dy = 0;
+    } else if (state.options.desktop_pointer) {
+      state.absolute = true;
+      state.x = e.motion.x / state.options.scale;
+      state.y = e.motion.y / state.options.scale;
     } else {
       state.dx += e.motion.xrel;
       state.dy += e.motion.yrel;
@@ -468,8 +475,10 @@ bool mouse_read(DeviceMouseState* mouse) {
 void input_acquire(bool on) {
   state.acquired = on;
   // The exclusive mouse of DirectInput: the system pointer is captured
-  // while the program has input.
-  SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+  // while the program has input (a desktop window keeps the desktop's).
+  if (!state.options.desktop_pointer) {
+    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+  }
   if (!on) {
     state.keys.clear();
     state.buttons = 0;
@@ -480,6 +489,19 @@ void input_acquire(bool on) {
 
 std::uint32_t clock_ms() {
   return SDL_GetTicks();
+}
+
+void window_icon(const std::uint8_t* rgba, int width, int height) {
+  if (!state.window || rgba == nullptr || width <= 0 || height <= 0) {
+    return;
+  }
+  // SDL copies the pixels into the window's icon.
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32,
+                                                         width * 4, SDL_PIXELFORMAT_RGBA32);
+  if (icon) {
+    SDL_SetWindowIcon(state.window, icon);
+    SDL_FreeSurface(icon);
+  }
 }
 
 constexpr Device sdl{
@@ -499,6 +521,7 @@ constexpr Device sdl{
     .mouse_read = mouse_read,
     .input_acquire = input_acquire,
     .clock_ms = clock_ms,
+    .window_icon = window_icon,
 };
 
 // Why the display could not be opened, for a person to act on.

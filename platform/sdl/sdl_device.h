@@ -21,6 +21,10 @@
 struct SdlOptions {
   bool window = false; // a window instead of the full screen
   int scale = 1;       // a window: the image enlarged this many times (1..8)
+  // The desktop's pointer stays: no relative mode, the window opens in the
+  // middle of the desktop, and the mouse reports where the pointer is on
+  // the image (absolute) instead of how far it moved.
+  bool desktop_pointer = false;
   std::optional<Script> script;
   std::uint32_t idle_ms = 60000;
 };
