@@ -83,6 +83,24 @@ TEST_F(Qvuninst, AReinstallationIsRemovedWhole) {
   EXPECT_EQ(machine_state(), before);
 }
 
+// The disc's own menu: its Uninstall button (in the middle of the button's
+// picture at X=28, Y=210 of AUTORUN.INI) runs the registered uninstaller,
+// which asks and, answered by default, removes the game.
+TEST_F(Qvuninst, TheMenusUninstallButtonRemovesTheGame) {
+  if (!fs::exists(built_disc() / "autorun.exe") || !fs::exists(built_disc() / "AUTORUN.DAT")) {
+    GTEST_SKIP() << "the sample disc has no autorun menu in this build";
+  }
+  const Tree before = machine_state();
+  install("medium");
+  const fs::path script = machine.root() / "uninstall.script";
+  write_host(script, "wait 50\nclick 116 232\n");
+  const RunResult result = machine.run(built_disc() / "autorun.exe", {"-script=" + script.string()});
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_NE(result.output.find("Do you want to remove Duskfen and all of its components?"), std::string::npos)
+      << result.output;
+  EXPECT_EQ(machine_state(), before);
+}
+
 TEST_F(Qvuninst, KeepsWhatThePlayerMadeAndTheDirectoriesHoldingIt) {
   Tree expected = machine_state();
   install("medium");
