@@ -29,6 +29,8 @@ PAIRS=(
   "pcx_load_translate_bench/1|lzss_unpack_same_bytes_bench/1|PCX load and translate vs lzss_unpack, panels"
   "BM_aa_text_line|BM_blit_copy_keyed_same_area|anti-aliased 60-character line vs keyed copy of its area"
   "BM_AutorunFirstFrameAndExit|BM_StartTrue|autorun start to first frame and exit, headless, vs starting /bin/true"
+  "BM_QvuninstHuge|BM_RmHuge|uninstall (huge) vs rm -r, the uninstaller also rewriting the registry"
+  "BM_RegistryRewrite|BM_RmHuge|the uninstaller's registry rewrite alone vs rm -r"
 )
 # The blits at every destination alignment, on the widest vector path.
 for align in 0 1 2 3 4 5 6 7; do
