@@ -1,5 +1,6 @@
 #include "installer/uninstall_log.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdarg>
 #include <cstdint>
@@ -40,6 +41,11 @@ struct LogState {
   // leaves the earlier installation removable.
   std::optional<std::string> earlier_temp;
   std::optional<std::string> earlier_final;
+  // The earlier installation's entries, written at the log's end unless
+  // this installation logged them too. The rollback never acts on them.
+  std::vector<UlogEntry> carried;
+  // Every line written since ulog_open, to leave out carried duplicates.
+  std::vector<std::string> lines;
 };
 
 LogState log_state;
@@ -181,6 +187,25 @@ bool delete_logged_file(const std::string& path) {
   return !os::path_exists(path);
 }
 
+// A reinstallation into the same directory: the entries of the earlier
+// installation's log, when it is intact, so that they can be kept in the
+// new log and the uninstaller removes what both made.
+std::vector<UlogEntry> earlier_entries() {
+  const std::optional<std::string> earlier = same_file(log_state.final_path, ULOG_TEMP_PATH)
+                                                 ? log_state.earlier_temp
+                                                 : read_whole(log_state.final_path);
+  if (!earlier) {
+    return {};
+  }
+  std::string problem;
+  std::optional<UlogContents> contents = ulog_read_text(*earlier, problem);
+  if (!contents) {
+    dbg_print("The earlier log in the destination is not carried over: %s\n", problem.c_str());
+    return {};
+  }
+  return std::move(contents->entries);
+}
+
 } // namespace
 
 std::string ulog_header(std::string_view title, const os::LocalTime& when) {
@@ -218,6 +243,8 @@ int ulog_open(const char* program, const char* destination) {
   const std::string_view dest = destination != nullptr ? destination : "";
   log_state.final_path = os::path_join(dest, ULOG_FILE_NAME);
   log_state.written.clear();
+  log_state.carried.clear();
+  log_state.lines.clear();
   log_state.earlier_temp = read_whole(ULOG_TEMP_PATH);
   log_state.earlier_final.reset();
 
@@ -228,6 +255,7 @@ int ulog_open(const char* program, const char* destination) {
   }
   const std::string header = ulog_header(program != nullptr ? program : "", os::clock_local_time());
   os::file_puts(header, *log_state.file);
+  log_state.carried = earlier_entries();
   return 1;
 }
 
@@ -244,8 +272,9 @@ int ulog_printf(const char* format, ...) {
   if (log_state.file != nullptr) {
     os::file_printf(*log_state.file, "%s\n", line.data());
   }
+  log_state.lines.emplace_back(line.data(), length);
   UlogEntry entry = ulog_parse_line(std::string_view(line.data(), length));
-  if (entry.kind != UlogEntryKind::none) {
+  if (entry.kind == UlogEntryKind::copied || entry.kind == UlogEntryKind::made_dir) {
     log_state.written.push_back(std::move(entry));
   }
   return static_cast<int>(length);
@@ -253,6 +282,12 @@ int ulog_printf(const char* format, ...) {
 
 int ulog_close() {
   if (log_state.file != nullptr) {
+    for (const UlogEntry& entry : log_state.carried) {
+      const std::string line = ulog_format_entry(entry);
+      if (std::find(log_state.lines.begin(), log_state.lines.end(), line) == log_state.lines.end()) {
+        os::file_printf(*log_state.file, "%s\n", line.c_str());
+      }
+    }
     os::file_puts("-- Log End--\n", *log_state.file);
     os::file_close(log_state.file);
     log_state.file = nullptr;
@@ -278,34 +313,6 @@ const std::string& ulog_final_path() {
   return log_state.final_path;
 }
 
-UlogEntry ulog_parse_line(std::string_view line) {
-  std::size_t start = 0;
-  while (start < line.size() && (line[start] == ' ' || line[start] == '\t' || line[start] == '\n' ||
-                                 line[start] == '\r' || line[start] == '\v' || line[start] == '\f')) {
-    ++start;
-  }
-  line.remove_prefix(start);
-  const std::size_t separator = line.find_first_of(" \t");
-  if (separator == std::string_view::npos) {
-    return {};
-  }
-  const std::string_view keyword = line.substr(0, separator);
-  std::string_view rest = line.substr(separator + 1);
-  if (const std::size_t feed = rest.find('\n'); feed != std::string_view::npos) {
-    rest = rest.substr(0, feed);
-  }
-  if (rest.empty()) {
-    return {};
-  }
-  if (os::ascii_equal_ignoring_case(keyword, "Copied")) {
-    return {UlogEntryKind::copied, std::string(rest)};
-  }
-  if (os::ascii_equal_ignoring_case(keyword, "MadeDir")) {
-    return {UlogEntryKind::made_dir, std::string(rest)};
-  }
-  return {};
-}
-
 int rollback_from_log() {
   std::array<char, os::MAX_PATH_LEN> path{};
   std::snprintf(path.data(), path.size(), "%s\\%s", installer.dest_dir.c_str(), ULOG_FILE_NAME);
@@ -327,7 +334,7 @@ int rollback_from_log() {
       continue;
     }
     const UlogEntry entry = ulog_parse_line(buffer.data());
-    if (entry.kind == UlogEntryKind::none) {
+    if (entry.kind != UlogEntryKind::copied && entry.kind != UlogEntryKind::made_dir) {
       continue;
     }
     if (!was_written(entry)) {

@@ -25,6 +25,7 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/uninstall_log_reader.h"
 #include "os/clock.h"
 
 inline constexpr const char* ULOG_FILE_NAME = "uninst.log";
@@ -42,8 +43,10 @@ std::string ulog_header(std::string_view title, const os::LocalTime& when);
 
 // Sets the final path (the destination with "uninst.log" appended), creates
 // the temporary log, writes the header and starts a new record of this
-// installation's entries. 1, or 0 when the temporary log cannot be created
-// (entries are then dropped). A log still open is closed first.
+// installation's entries. The entries of an intact earlier log at the final
+// path (a reinstallation) are carried into the new log after its header.
+// 1, or 0 when the temporary log cannot be created (entries are then
+// dropped). A log still open is closed first.
 int ulog_open(const char* program, const char* destination);
 // Formats one entry into a 512-byte buffer and, while the log is open,
 // writes it as a line. Returns the entry's length either way.
@@ -71,15 +74,3 @@ int rollback_from_log();
 // Copies the uninstaller out of the archive into the Windows directory.
 // 1, or 0 after ErrUninstOpen or ErrUninstWrite.
 int copy_uninstaller();
-
-// What the rollback makes of one line of the log.
-enum class UlogEntryKind { none, copied, made_dir };
-struct UlogEntry {
-  UlogEntryKind kind = UlogEntryKind::none;
-  std::string path;
-};
-// Splits a line (its line feed removed or not): leading white space
-// skipped, the keyword up to the first blank or tab (compared without
-// regard to case), the rest of the line after that separator. Lines
-// without a rest, and every other keyword, give none.
-UlogEntry ulog_parse_line(std::string_view line);

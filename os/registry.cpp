@@ -1,5 +1,6 @@
 #include "os/registry.h"
 
+#include <algorithm>
 #include <ctime>
 #include <optional>
 #include <vector>
@@ -265,6 +266,60 @@ Error reg_delete_value(const RegKey& key, std::string_view ansi_name) {
     }
     return Error::none;
   });
+}
+
+Error reg_delete_key(const RegKey& key) {
+  std::vector<Error> results;
+  const Error error = reg_delete_keys(key.hive, {key.path}, results);
+  return error != Error::none ? error : results.front();
+}
+
+Error reg_delete_keys(Hive hive, const std::vector<std::string>& paths, std::vector<Error>& results) {
+  std::vector<std::string> owned;
+  for (const std::string& path : paths)
+    owned.push_back(utf8_from_ansi(path));
+  std::vector<std::pair<Error, std::string>> outcome;
+  const Error error = reg_hive_change(hive, [&](RegHive& state) {
+    outcome.assign(owned.size(), {Error::none, {}});
+    std::vector<bool> deleted(state.nodes.size(), false);
+    std::vector<std::size_t> blocks;
+    for (std::size_t i = 0; i < owned.size(); ++i) {
+      std::optional<std::size_t> node = find_key(state, regfile_split_path(owned[i]));
+      if (node && deleted[*node])
+        node.reset();
+      if (!node) {
+        outcome[i] = {Error::file_not_found,
+                      "The registry key " + key_text(hive, owned[i]) + " does not exist."};
+        continue;
+      }
+      const std::vector<std::size_t>& children = state.nodes[*node].children;
+      const bool has_subkeys =
+          std::any_of(children.begin(), children.end(), [&](std::size_t child) { return !deleted[child]; });
+      if (*node == 0 || has_subkeys) {
+        outcome[i] = {Error::access_denied,
+                      "The registry key " + key_text(hive, owned[i]) + " has subkeys and is not deleted."};
+        continue;
+      }
+      deleted[*node] = true;
+      blocks.insert(blocks.end(), state.nodes[*node].blocks.begin(), state.nodes[*node].blocks.end());
+    }
+    if (blocks.empty())
+      return REG_HIVE_UNCHANGED;
+    std::sort(blocks.begin(), blocks.end());
+    for (auto it = blocks.rbegin(); it != blocks.rend(); ++it)
+      state.file.blocks.erase(state.file.blocks.begin() + static_cast<std::ptrdiff_t>(*it));
+    // The index names blocks by position: read the file again next time.
+    state.loaded = false;
+    return Error::none;
+  });
+  if (error != Error::none)
+    return error;
+  results.clear();
+  for (const auto& [result, text] : outcome)
+    results.push_back(result);
+  if (!outcome.empty() && outcome.back().first != Error::none)
+    fail(outcome.back().first, outcome.back().second);
+  return Error::none;
 }
 
 Error reg_enum_key(const RegKey& key, std::uint32_t index, std::string& name) {

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "os/error.h"
 
@@ -47,6 +48,18 @@ Error reg_query_string(const RegKey& key, std::string_view name, std::string& ou
 Error reg_set_string(const RegKey& key, std::string_view name, std::string_view value);
 // RegDeleteValue.
 Error reg_delete_value(const RegKey& key, std::string_view name);
+// RegDeleteKey: removes a key that has no subkeys, with all its values.
+// Error::file_not_found when the key does not exist, Error::access_denied
+// when it still has subkeys (as Windows NT refuses), and the hive root
+// cannot be deleted (Error::access_denied).
+Error reg_delete_key(const RegKey& key);
+// Deletes several keys of a hive, in the given order, with one rewrite of
+// its file: a key whose subkeys are all deleted before it goes too.
+// `results` receives reg_delete_key's answer for each path; the return
+// value is an error of the hive itself (unreadable, a Wine server running),
+// in which case nothing was deleted. An empty list changes nothing and
+// tells whether the hive can be changed now.
+Error reg_delete_keys(Hive hive, const std::vector<std::string>& paths, std::vector<Error>& results);
 // RegEnumKeyEx / RegEnumValue: the index-th direct subkey or value name, in
 // the order of the file; Error::no_more_items past the last one.
 Error reg_enum_key(const RegKey& key, std::uint32_t index, std::string& name);

@@ -33,6 +33,8 @@ PAIRS=(
   "BM_WinRefreshFull_Direct|BM_memcpy_screen_frame|full refresh, 8 windows and cursor, direct vs memcpy of a frame"
   "BM_WinMove300x200|BM_memcpy_moved_area|moving a 300x200 window one step vs memcpy of the changed area"
   "BM_WinMove300x200_DoubleBuffered|BM_memcpy_moved_area|moving a 300x200 window one step, double-buffered vs memcpy of the changed area"
+  "BM_QvuninstHuge|BM_RmHuge|uninstall (huge) vs rm -r, the uninstaller also rewriting the registry"
+  "BM_RegistryRewrite|BM_RmHuge|the uninstaller's registry rewrite alone vs rm -r"
 )
 # The blits at every destination alignment, on the widest vector path.
 for align in 0 1 2 3 4 5 6 7; do

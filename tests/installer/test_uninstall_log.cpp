@@ -55,7 +55,7 @@ TEST(UninstallLogFormat, HeaderLinesDateAndTime) {
   EXPECT_NE(ulog_header("X", late).find("Installed: 12/31/97 at 23:59:58.\n"), std::string::npos);
 }
 
-TEST(UninstallLogFormat, LinesTheRollbackActsOn) {
+TEST(UninstallLogFormat, LinesOfTheLog) {
   const struct {
     const char* line;
     UlogEntryKind kind;
@@ -68,8 +68,10 @@ TEST(UninstallLogFormat, LinesTheRollbackActsOn) {
       {"MadeDir", UlogEntryKind::none, ""},
       {"MadeDir \n", UlogEntryKind::none, ""},
       {"Copiedx C:\\y", UlogEntryKind::none, ""},
-      {"AddedRegKey \\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme", UlogEntryKind::none, ""},
-      {"MadeShortcut C:\\x\\Game.lnk", UlogEntryKind::none, ""},
+      {"AddedRegKey \\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme", UlogEntryKind::added_reg_key,
+       "\\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme"},
+      {"madeshortcut C:\\x\\Game.lnk", UlogEntryKind::made_shortcut, "C:\\x\\Game.lnk"},
+      {"AddedRegKeys x", UlogEntryKind::none, ""},
       {"-- Log Begin --", UlogEntryKind::none, ""},
       {"", UlogEntryKind::none, ""},
   };
@@ -278,6 +280,38 @@ TEST_F(UninstallLog, EarlierLogsSurviveACancelledInstallation) {
                 "Copied C:\\GAMES\\X\\a.dat");
     }
     EXPECT_TRUE(messages().empty());
+  }
+}
+
+// A reinstallation into the same directory keeps the earlier
+// installation's entries in the new log, so that the uninstaller removes
+// both; a cancel removes only what the reinstallation wrote.
+TEST_F(UninstallLog, AReinstallationCarriesTheEarlierEntries) {
+  const std::string earlier = "Quillvane Uninstaller Version 1.0 (Aug 20 1997)\r\nProgram: X\r\n"
+                              "-- Log Begin --\r\nMadeDir C:\\GAMES\\X\r\nCopied C:\\GAMES\\X\\old.dat\r\n"
+                              "AddedRegKey \\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme\r\n"
+                              "MadeShortcut C:\\M\\Game.lnk\r\n-- Log End--\r\n";
+  for (const bool cancelled : {false, true}) {
+    SCOPED_TRACE(cancelled ? "cancelled" : "completed");
+    TearDown();
+    SetUp();
+    write_host_file(host("C:\\GAMES\\X\\old.dat"), "old");
+    write_host_file(host("C:\\GAMES\\X\\uninst.log"), earlier);
+    start();
+    copied("C:\\GAMES\\X\\a.dat");
+    ulog_printf("MadeShortcut C:\\M\\Game.lnk"); // logged again: not carried twice
+    ulog_close();
+    if (!cancelled) {
+      EXPECT_EQ(log_entries(host("C:\\GAMES\\X\\uninst.log")),
+                (std::vector<std::string>{"Copied C:\\GAMES\\X\\a.dat", "MadeShortcut C:\\M\\Game.lnk",
+                                          "MadeDir C:\\GAMES\\X", "Copied C:\\GAMES\\X\\old.dat",
+                                          "AddedRegKey \\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme"}));
+      continue;
+    }
+    EXPECT_EQ(rollback_from_log(), 0);
+    EXPECT_EQ(read_host_file(host("C:\\GAMES\\X\\uninst.log")), earlier);
+    EXPECT_EQ(read_host_file(host("C:\\GAMES\\X\\old.dat")), "old");
+    EXPECT_FALSE(fs::exists(host("C:\\GAMES\\X\\a.dat")));
   }
 }
 

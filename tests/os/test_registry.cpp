@@ -17,6 +17,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "common/fake_wine_server.h"
 #include "common/temp_prefix.h"
 #include "os/error.h"
 #include "os/registry.h"
@@ -283,6 +284,33 @@ TEST_F(Registry, LaterLinesWinWhenAKeyAppearsTwice) {
   EXPECT_EQ(os::reg_query_string(key, "v", value), Error::file_not_found);
 }
 
+TEST_F(Registry, DeletingKeysDeepestFirstGivesTheFileBackByteForByte) {
+  install_system_reg(SYSTEM_REG);
+  const std::string before = read_host_file(system_reg());
+  os::RegKey acme;
+  os::RegKey made;
+  bool created = false;
+  ASSERT_EQ(os::reg_create_key(os::reg_root(Hive::local_machine), "Software\\Acme", acme, created),
+            Error::none);
+  ASSERT_EQ(os::reg_create_key(acme, "Game", made, created), Error::none);
+  ASSERT_EQ(os::reg_set_string(made, "Path", "C:\\GAME"), Error::none);
+  // A key with subkeys stays, as on Windows NT; so does the hive's root.
+  EXPECT_EQ(os::reg_delete_key(acme), Error::access_denied);
+  EXPECT_EQ(os::reg_delete_key(os::reg_root(Hive::local_machine)), Error::access_denied);
+  ASSERT_EQ(os::reg_delete_key(made), Error::none);
+  os::RegKey opened;
+  EXPECT_EQ(os::reg_open_key(os::reg_root(Hive::local_machine), "Software\\Acme\\Game", opened),
+            Error::file_not_found);
+  EXPECT_EQ(os::reg_open_key(os::reg_root(Hive::local_machine), "Software\\Acme", opened), Error::none);
+  EXPECT_EQ(os::reg_delete_key(made), Error::file_not_found);
+  ASSERT_EQ(os::reg_delete_key(acme), Error::none);
+  EXPECT_EQ(values(open(Hive::local_machine, "System\\Setup")),
+            std::vector<std::string>{"SystemSetupInProgress"});
+  // Only the blank line that set the first new key off from the file's
+  // last one stays.
+  EXPECT_EQ(read_host_file(system_reg()), before + "\n");
+}
+
 TEST_F(Registry, DamagedFileIsReportedAndNeverRewritten) {
   const std::string damaged[] = {
       std::string(SYSTEM_REG.substr(0, SYSTEM_REG.find("Program Files"))), // cut off mid-string
@@ -367,64 +395,9 @@ TEST_F(Registry, AFailedWriteIsReportedAndLosesNothing) {
   EXPECT_EQ(query(drives, "f:"), "hd");
 }
 
-// A child process that holds a write lock on <dir>/lock as a running
-// wineserver does, until it is released.
-class FakeServer {
-public:
-  explicit FakeServer(const std::string& dir) {
-    std::filesystem::create_directories(dir);
-    const std::string lock = dir + "/lock";
-    int ready[2];
-    if (pipe(ready) != 0 || pipe(release_) != 0) {
-      ADD_FAILURE() << "pipe";
-      return;
-    }
-    pid_ = fork();
-    if (pid_ == 0) {
-      int fd = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
-      struct flock hold {};
-      hold.l_type = F_WRLCK;
-      hold.l_whence = SEEK_SET;
-      char byte = fd >= 0 && fcntl(fd, F_SETLK, &hold) == 0 ? 'y' : 'n';
-      (void)!write(ready[1], &byte, 1);
-      (void)!read(release_[0], &byte, 1);
-      _exit(0);
-    }
-    char byte = 0;
-    EXPECT_EQ(read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(byte, 'y');
-    close(ready[0]);
-    close(ready[1]);
-  }
-  ~FakeServer() { stop(); }
-  void stop() {
-    if (pid_ <= 0)
-      return;
-    char byte = 'x';
-    (void)!write(release_[1], &byte, 1);
-    waitpid(pid_, nullptr, 0);
-    close(release_[0]);
-    close(release_[1]);
-    pid_ = -1;
-  }
-
-private:
-  pid_t pid_ = -1;
-  int release_[2] = {-1, -1};
-};
-
-std::string server_dir_name(const std::string& prefix) {
-  struct stat st {};
-  EXPECT_EQ(stat(prefix.c_str(), &st), 0);
-  char name[64];
-  std::snprintf(name, sizeof name, "server-%llx-%llx", static_cast<unsigned long long>(st.st_dev),
-                static_cast<unsigned long long>(st.st_ino));
-  return name;
-}
-
 TEST_F(Registry, RefusesToWriteWhileAWineServerRuns) {
   install_system_reg(SYSTEM_REG);
-  const std::string name = server_dir_name(prefix.prefix());
+  const std::string name = test_support::server_dir_name(prefix.prefix());
   // Debian's Wine names the server directory's parent in the prefix; the
   // upstream one keeps it in /tmp/.wine-<uid>.
   const std::string debian_parent = prefix.root() + "/wine-private";
@@ -440,7 +413,7 @@ TEST_F(Registry, RefusesToWriteWhileAWineServerRuns) {
     os::RegKey drives = open(Hive::local_machine, "Software\\Wine\\Drives");
     const std::string server_dir = parent + "/" + name;
     {
-      FakeServer server(server_dir);
+      test_support::FakeServer server(server_dir);
       testing::internal::CaptureStderr();
       EXPECT_EQ(os::reg_set_string(drives, "e:", "hd"), Error::sharing_violation);
       const std::string text = os::last_error_text();

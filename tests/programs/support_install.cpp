@@ -5,12 +5,14 @@
 #include <unistd.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include "os/machine.h"
+#include "os/process.h"
 
 namespace install_test {
 
@@ -122,19 +124,11 @@ bool progress_beyond_start(const std::string& output) {
 
 } // namespace
 
-RunResult InstallMachine::run(const fs::path& program, const std::vector<std::string>& args,
-                              int interrupt) const {
+template <typename Child> RunResult InstallMachine::run_child(Child child, int interrupt) const {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) {
     throw std::runtime_error("no pipe");
   }
-  std::vector<std::string> words{program.string()};
-  words.insert(words.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) {
-    argv.push_back(word.data());
-  }
-  argv.push_back(nullptr);
   const std::string elsewhere = (root_ / "elsewhere").string();
 
   const pid_t pid = fork();
@@ -150,7 +144,7 @@ RunResult InstallMachine::run(const fs::path& program, const std::vector<std::st
     if (chdir(elsewhere.c_str()) != 0) {
       _exit(126);
     }
-    execv(argv[0], argv.data());
+    child();
     _exit(127);
   }
   close(pipe_fds[1]);
@@ -173,6 +167,43 @@ RunResult InstallMachine::run(const fs::path& program, const std::vector<std::st
   waitpid(pid, &wait_status, 0);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
   return result;
+}
+
+RunResult InstallMachine::run(const fs::path& program, const std::vector<std::string>& args,
+                              int interrupt) const {
+  std::vector<std::string> words{program.string()};
+  words.insert(words.end(), args.begin(), args.end());
+  return run_child(
+      [&] {
+        std::vector<char*> argv;
+        for (std::string& word : words) {
+          argv.push_back(word.data());
+        }
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+      },
+      interrupt);
+}
+
+RunResult InstallMachine::run_command_line(const std::string& command_line,
+                                           const std::string& answers) const {
+  return run_child(
+      [&] {
+        if (!answers.empty()) {
+          setenv("DISC_MESSAGE_BOX_ANSWERS", answers.c_str(), 1);
+        }
+        // The machine is read anew from the environment set above.
+        os::machine_stop();
+        os::Process process;
+        if (os::machine_start() != 0 || os::process_create(command_line, "", process) != 0) {
+          std::fprintf(stderr, "cannot start %s\n", command_line.c_str());
+          _exit(125);
+        }
+        os::process_wait(process);
+        std::fflush(nullptr);
+        _exit(static_cast<int>(process.exit_code & 0xFF));
+      },
+      0);
 }
 
 } // namespace install_test

@@ -56,8 +56,16 @@ public:
   // not the disc. With an `interrupt` signal it gets that signal once it
   // has reported progress beyond 0%.
   RunResult run(const fs::path& program, const std::vector<std::string>& args, int interrupt = 0) const;
+  // Runs a Windows command line as the machine's process creation finds
+  // and starts it (the way the shell runs an UninstallString), answering
+  // its message boxes with `answers` ("yes,no", ...) when given.
+  RunResult run_command_line(const std::string& command_line, const std::string& answers = {}) const;
 
 private:
+  // Forks; the child points its output into the result, enters the
+  // machine's environment and runs `child` (which must not return).
+  template <typename Child> RunResult run_child(Child child, int interrupt) const;
+
   // Runs `body` with the os layer working on this prefix.
   template <typename Body> auto with_machine(Body body) const;
 

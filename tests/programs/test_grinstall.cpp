@@ -81,7 +81,7 @@ protected:
     return state;
   }
 
-  void expect_installed(const std::string& type, bool first_install = true) const {
+  void expect_installed(const std::string& type) const {
     const fs::path dest = machine.host_c(DESTINATION);
     const std::set<std::string> files = listed_files(type);
     ASSERT_FALSE(files.empty());
@@ -114,10 +114,12 @@ protected:
                 std::string::npos)
           << name;
     }
-    // Keys are logged by the installation that created them.
-    EXPECT_EQ(log.find("AddedRegKey \\\\HKEY_LOCAL_MACHINE\\" + std::string(UNINSTALL) + "\r\n") !=
-                  std::string::npos,
-              first_install);
+    // Keys are logged by the installation that created them, and a
+    // reinstallation carries the earlier log's entries, so the key is
+    // named once either way.
+    const std::string key_line = "AddedRegKey \\\\HKEY_LOCAL_MACHINE\\" + std::string(UNINSTALL) + "\r\n";
+    EXPECT_NE(log.find(key_line), std::string::npos);
+    EXPECT_EQ(log.find(key_line), log.rfind(key_line));
     EXPECT_FALSE(fs::exists(machine.host_c("C:\\uninst.log")));
 
     EXPECT_EQ(machine.query_string(os::Hive::local_machine, APP_PATHS, ""),
@@ -167,7 +169,7 @@ TEST_F(Grinstall, SecondInstallOverTheFirst) {
   ASSERT_EQ(install({"-silent", "-type=small"}).status, 0);
   const RunResult result = install({"-silent", "-type=large"});
   ASSERT_EQ(result.status, 0) << result.output;
-  expect_installed("large", false);
+  expect_installed("large");
 }
 
 TEST_F(Grinstall, InterruptedReinstallKeepsTheFirstInstallation) {

@@ -18,6 +18,8 @@
 #include "graphics/pcx.h"
 #include "platform/png/png_file.h"
 #include "tools/fontsample/font_sample.h"
+#include "tools/imaging/bmp_output.h"
+#include "tools/imaging/ico_output.h"
 
 namespace fs = std::filesystem;
 
@@ -254,6 +256,40 @@ TEST_F(GraphicsTools, MkpalWritesTablesTheProgramWouldCompute) {
   // The same palette from the PNG gives the same file.
   ASSERT_EQ(tool("mkpal", at("pal.png") + " " + at("again.pal")).status, 0);
   EXPECT_EQ(slurp(at("again.pal")), file);
+}
+
+TEST_F(GraphicsTools, GfxviewShowsBitmapsAndIconsWithTheirMask) {
+  constexpr int W = 7, H = 3;
+  std::mt19937 random(5);
+  Bytes pixels(W * H), palette(768), transparent(W * H, 0);
+  for (auto& p : pixels)
+    p = static_cast<std::uint8_t>(random());
+  for (auto& c : palette)
+    c = static_cast<std::uint8_t>(random());
+  transparent[0] = transparent[W * H - 1] = 1;
+  spit(at("p.bmp"), bmp_encode(W, H, pixels.data(), palette.data()));
+  spit(at("p.ico"), ico_encode(W, H, pixels.data(), transparent.data(), palette.data()));
+  for (const char* name : {"p.bmp", "p.ico"}) {
+    SCOPED_TRACE(name);
+    const std::string out = at(name) + ".png";
+    ASSERT_EQ(tool("gfxview", at(name) + " " + out).status, 0);
+    PngImage shown;
+    std::string error;
+    ASSERT_TRUE(png_read_rgb(out, shown, error)) << error;
+    ASSERT_EQ(shown.width, W);
+    ASSERT_EQ(shown.height, H);
+    const bool icon = std::string(name) == "p.ico";
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+      const int p = icon && transparent[i] ? 0 : pixels[i];
+      const std::uint32_t want = (palette[3 * p] << 16) | (palette[3 * p + 1] << 8) | palette[3 * p + 2];
+      ASSERT_EQ(shown.pixels[i], want) << i;
+    }
+  }
+  Bytes cut = bmp_encode(W, H, pixels.data(), palette.data());
+  cut.resize(cut.size() - 1);
+  spit(at("cut.bmp"), cut);
+  EXPECT_EQ(tool("gfxview", at("cut.bmp") + " " + at("cut.png")).status, 1);
+  EXPECT_FALSE(fs::exists(at("cut.png")));
 }
 
 TEST_F(GraphicsTools, GfxviewShowsPicturesAndColourTables) {

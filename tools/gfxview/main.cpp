@@ -13,7 +13,7 @@ namespace {
 
 // Tried in order; the first that accepts the file draws it.
 constexpr const GfxRenderer* kRenderers[] = {&gfx_render_pcx, &gfx_render_palette, &gfx_render_bitmap_font,
-                                             &gfx_render_aa_font};
+                                             &gfx_render_aa_font, &gfx_render_bmp};
 
 int fail(const std::string& message) {
   std::fprintf(stderr, "gfxview: %s\n", message.c_str());

@@ -43,3 +43,4 @@ extern const GfxRenderer gfx_render_pcx;
 extern const GfxRenderer gfx_render_palette;
 extern const GfxRenderer gfx_render_bitmap_font;
 extern const GfxRenderer gfx_render_aa_font;
+extern const GfxRenderer gfx_render_bmp;
