@@ -68,6 +68,19 @@ const std::string& ulog_final_path();
 // cannot be opened.
 int rollback_from_log();
 
+// An installation that ended without closing its log (the machine went
+// down, the program was killed) leaves C:\uninst.log without its
+// "-- Log End--" line. This undoes it from that log: deletes the files it
+// records, removes the directories it records (newest first) and deletes
+// the log. A log that ends properly, or is not this installer's, is left
+// alone. ulog_open calls it before a new log begins and tells the user.
+struct UlogRecovery {
+  bool found = false;  // an interrupted installation's log was there
+  int removed = 0;     // files and directories removed (or gone already)
+  int not_removed = 0; // files and directories that could not be removed
+};
+UlogRecovery ulog_recover_interrupted();
+
 // Copies the uninstaller out of the archive into the Windows directory.
 // 1, or 0 after ErrUninstOpen or ErrUninstWrite.
 int copy_uninstaller();

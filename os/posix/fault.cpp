@@ -2,6 +2,11 @@
 
 #include "os/posix/backend.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -39,7 +44,34 @@ void fault_clear() {
   g_write_fault.reset();
 }
 
+namespace {
+
+// Writes left before the one that kills the process; 0 when not armed.
+std::size_t kill_countdown() {
+  static const std::size_t at = [] {
+    const char* text = std::getenv(FAULT_KILL_VARIABLE);
+    if (text == nullptr) {
+      return std::size_t{0};
+    }
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(text, &end, 10);
+    return end != text && *end == '\0' ? static_cast<std::size_t>(n) : std::size_t{0};
+  }();
+  return at;
+}
+
+void kill_if_due() {
+  static std::size_t writes = 0;
+  const std::size_t at = kill_countdown();
+  if (at != 0 && ++writes == at) {
+    ::kill(::getpid(), SIGKILL);
+  }
+}
+
+} // namespace
+
 bool fault_write_fails(std::string_view win_path) {
+  kill_if_due();
   if (!g_write_fault || (!g_write_fault->path.empty() && !same_path(g_write_fault->path, win_path))) {
     return false;
   }

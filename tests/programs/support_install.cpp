@@ -122,8 +122,8 @@ bool progress_beyond_start(const std::string& output) {
 
 } // namespace
 
-RunResult InstallMachine::run(const fs::path& program, const std::vector<std::string>& args,
-                              int interrupt) const {
+RunResult InstallMachine::run(const fs::path& program, const std::vector<std::string>& args, int interrupt,
+                              const Environment& env) const {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) {
     throw std::runtime_error("no pipe");
@@ -147,6 +147,9 @@ RunResult InstallMachine::run(const fs::path& program, const std::vector<std::st
     unsetenv("DISC_MESSAGE_BOX_ANSWERS");
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    for (const auto& [name, value] : env) {
+      setenv(name.c_str(), value.c_str(), 1);
+    }
     if (chdir(elsewhere.c_str()) != 0) {
       _exit(126);
     }
@@ -172,6 +175,7 @@ RunResult InstallMachine::run(const fs::path& program, const std::vector<std::st
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
   return result;
 }
 

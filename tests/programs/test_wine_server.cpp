@@ -52,8 +52,8 @@ std::string server_dir_name(const fs::path& prefix) {
 class WineServer {
 public:
   explicit WineServer(const InstallMachine& machine)
-      : env_("env WINEPREFIX='" + machine.prefix().string() + "' HOME='" + (machine.root() / "home").string() +
-             "' WINEDEBUG=-all ") {
+      : env_("env WINEPREFIX='" + machine.prefix().string() + "' HOME='" +
+             (machine.root() / "home").string() + "' WINEDEBUG=-all ") {
     fs::create_directories(machine.root() / "home");
     started_ = std::system((env_ + "wineserver -p").c_str()) == 0;
   }
