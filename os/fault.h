@@ -20,10 +20,10 @@ void fault_clear();
 
 // A program started with DISC_FAULT_KILL_AT_WRITE=<n> in its environment
 // ends itself with SIGKILL just before its n-th write to a file (counted
-// as above, from 1), as a power loss or `kill -9` would end it at that
+// as above, from 1); with <n>:<full Windows path> only writes to that file
+// count. So it ends as a power loss or `kill -9` would end it at that
 // moment: nothing after it reaches the disk and no handler runs. For tests
-// of what a killed program leaves behind; unset, it costs one look at the
-// environment.
+// of what a killed program leaves behind.
 inline constexpr const char* FAULT_KILL_VARIABLE = "DISC_FAULT_KILL_AT_WRITE";
 
 } // namespace os

@@ -46,24 +46,41 @@ void fault_clear() {
 
 namespace {
 
-// Writes left before the one that kills the process; 0 when not armed.
-std::size_t kill_countdown() {
-  static const std::size_t at = [] {
+// The kill the environment asks for: at the n-th write (from 1), counting
+// only writes to `path` when one is given. n is 0 when none is asked for.
+struct KillFault {
+  std::size_t at = 0;
+  std::string path;
+};
+
+const KillFault& kill_fault() {
+  static const KillFault fault = [] {
+    KillFault parsed;
     const char* text = std::getenv(FAULT_KILL_VARIABLE);
     if (text == nullptr) {
-      return std::size_t{0};
+      return parsed;
     }
     char* end = nullptr;
     const unsigned long long n = std::strtoull(text, &end, 10);
-    return end != text && *end == '\0' ? static_cast<std::size_t>(n) : std::size_t{0};
+    if (end == text || (*end != '\0' && *end != ':')) {
+      return parsed;
+    }
+    parsed.at = static_cast<std::size_t>(n);
+    if (*end == ':') {
+      parsed.path = end + 1;
+    }
+    return parsed;
   }();
-  return at;
+  return fault;
 }
 
-void kill_if_due() {
+void kill_if_due(std::string_view win_path) {
   static std::size_t writes = 0;
-  const std::size_t at = kill_countdown();
-  if (at != 0 && ++writes == at) {
+  const KillFault& fault = kill_fault();
+  if (fault.at == 0 || (!fault.path.empty() && !same_path(fault.path, win_path))) {
+    return;
+  }
+  if (++writes == fault.at) {
     ::kill(::getpid(), SIGKILL);
   }
 }
@@ -71,7 +88,7 @@ void kill_if_due() {
 } // namespace
 
 bool fault_write_fails(std::string_view win_path) {
-  kill_if_due();
+  kill_if_due(win_path);
   if (!g_write_fault || (!g_write_fault->path.empty() && !same_path(g_write_fault->path, win_path))) {
     return false;
   }

@@ -180,19 +180,26 @@ TEST_F(Grinstall, InterruptedReinstallKeepsTheFirstInstallation) {
 }
 
 // The machine goes down in the middle of a file (the program ends itself
-// with SIGKILL just before a chosen write): the log written so far records
-// everything, the file being written included. The next run undoes that
-// installation from it and installs once, cleanly.
+// with SIGKILL just before its third write into world.dat, a file of many
+// blocks): the log written so far records everything, the file being
+// written included. The next run undoes that installation from it and
+// installs once, cleanly.
 TEST_F(Grinstall, AnInstallationKilledHalfWayIsUndoneByTheNextRun) {
-  const RunResult killed = install({"-silent", "-type=huge"}, 0, {{"DISC_FAULT_KILL_AT_WRITE", "12"}});
+  const std::string world = std::string(DESTINATION) + "\\world.dat";
+  const RunResult killed =
+      install({"-silent", "-type=huge"}, 0, {{"DISC_FAULT_KILL_AT_WRITE", "3:" + world}});
   ASSERT_EQ(killed.signal, SIGKILL) << killed.output;
   const std::string log = read_file(machine.host_c("C:\\uninst.log"));
   EXPECT_EQ(log.find("-- Log End--"), std::string::npos) << log;
-  const std::string game = std::string("Copied ") + DESTINATION + "\\game.exe\r\n";
-  ASSERT_NE(log.find(game), std::string::npos) << log;
-  const fs::path partial = machine.host_c(std::string(DESTINATION) + "\\game.exe");
+  for (const char* name : {"game.exe", "readme.txt", "actors.dat", "world.dat"}) {
+    EXPECT_NE(log.find(std::string("\r\nCopied ") + DESTINATION + "\\" + name + "\r\n"), std::string::npos)
+        << name << "\n"
+        << log;
+  }
+  const fs::path partial = machine.host_c(world);
   ASSERT_TRUE(fs::exists(partial));
-  EXPECT_LT(fs::file_size(partial), fs::file_size(built_disc() / "game.exe"));
+  EXPECT_GT(fs::file_size(partial), 0U);
+  EXPECT_LT(fs::file_size(partial), fs::file_size(built_disc() / "world.dat"));
 
   const RunResult next = install({"-silent", "-type=huge"});
   ASSERT_EQ(next.status, 0) << next.output;
