@@ -202,13 +202,8 @@ std::vector<std::string_view> log_lines(std::string_view bytes) {
 
 } // namespace
 
-UlogRecovery ulog_recover_interrupted() {
-  UlogRecovery result;
-  const std::optional<std::string> bytes = read_whole(ULOG_TEMP_PATH);
-  if (!bytes) {
-    return result;
-  }
-  const std::vector<std::string_view> lines = log_lines(*bytes);
+std::optional<std::vector<UlogEntry>> ulog_interrupted_entries(std::string_view bytes) {
+  const std::vector<std::string_view> lines = log_lines(bytes);
   // Only a log this installer began, with its entries begun and never
   // ended; an ended log at the temporary place belongs to a completed
   // installation into the root of C: and stays.
@@ -216,7 +211,7 @@ UlogRecovery ulog_recover_interrupted() {
   std::size_t begin = 0;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines[i] == LOG_END_LINE) {
-      return result;
+      return std::nullopt;
     }
     if (!begun && lines[i] == LOG_BEGIN_LINE) {
       begun = true;
@@ -224,15 +219,35 @@ UlogRecovery ulog_recover_interrupted() {
     }
   }
   if (lines.empty() || lines.front() != LOG_FIRST_LINE || !begun) {
+    return std::nullopt;
+  }
+  std::vector<UlogEntry> entries;
+  for (std::size_t i = begin; i < lines.size(); ++i) {
+    // A line the log could not have held is damage, not an entry.
+    if (lines[i].size() >= ULOG_LINE_SIZE) {
+      continue;
+    }
+    UlogEntry entry = ulog_parse_line(lines[i]);
+    if (entry.kind != UlogEntryKind::none) {
+      entries.push_back(std::move(entry));
+    }
+  }
+  return entries;
+}
+
+UlogRecovery ulog_recover_interrupted() {
+  UlogRecovery result;
+  const std::optional<std::string> bytes = read_whole(ULOG_TEMP_PATH);
+  if (!bytes) {
+    return result;
+  }
+  const std::optional<std::vector<UlogEntry>> entries = ulog_interrupted_entries(*bytes);
+  if (!entries) {
     return result;
   }
   result.found = true;
   std::vector<std::string> dirs;
-  for (std::size_t i = begin; i < lines.size(); ++i) {
-    if (lines[i].size() >= ULOG_LINE_SIZE) {
-      continue;
-    }
-    const UlogEntry entry = ulog_parse_line(lines[i]);
+  for (const UlogEntry& entry : *entries) {
     if (entry.kind == UlogEntryKind::copied) {
       if (delete_logged_file(entry.path)) {
         ++result.removed;
@@ -240,7 +255,7 @@ UlogRecovery ulog_recover_interrupted() {
         dbg_print("Recovery: couldn't delete %s\n", entry.path.c_str());
         ++result.not_removed;
       }
-    } else if (entry.kind == UlogEntryKind::made_dir) {
+    } else {
       dirs.push_back(entry.path);
     }
   }

@@ -22,8 +22,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "os/clock.h"
 
@@ -68,19 +70,6 @@ const std::string& ulog_final_path();
 // cannot be opened.
 int rollback_from_log();
 
-// An installation that ended without closing its log (the machine went
-// down, the program was killed) leaves C:\uninst.log without its
-// "-- Log End--" line. This undoes it from that log: deletes the files it
-// records, removes the directories it records (newest first) and deletes
-// the log. A log that ends properly, or is not this installer's, is left
-// alone. ulog_open calls it before a new log begins and tells the user.
-struct UlogRecovery {
-  bool found = false;  // an interrupted installation's log was there
-  int removed = 0;     // files and directories removed (or gone already)
-  int not_removed = 0; // files and directories that could not be removed
-};
-UlogRecovery ulog_recover_interrupted();
-
 // Copies the uninstaller out of the archive into the Windows directory.
 // 1, or 0 after ErrUninstOpen or ErrUninstWrite.
 int copy_uninstaller();
@@ -96,3 +85,20 @@ struct UlogEntry {
 // regard to case), the rest of the line after that separator. Lines
 // without a rest, and every other keyword, give none.
 UlogEntry ulog_parse_line(std::string_view line);
+
+// An installation that ended without closing its log (the machine went
+// down, the program was killed) leaves C:\uninst.log without its
+// "-- Log End--" line. This undoes it from that log: deletes the files it
+// records, removes the directories it records (newest first) and deletes
+// the log. A log that ends properly, or is not this installer's, is left
+// alone. ulog_open calls it before a new log begins and tells the user.
+struct UlogRecovery {
+  bool found = false;  // an interrupted installation's log was there
+  int removed = 0;     // files and directories removed (or gone already)
+  int not_removed = 0; // files and directories that could not be removed
+};
+UlogRecovery ulog_recover_interrupted();
+// The Copied and MadeDir entries of the bytes of an interrupted
+// installation's log, in order; nullopt when the bytes are not one (no
+// first line of this installer, no "-- Log Begin --", or an end line).
+std::optional<std::vector<UlogEntry>> ulog_interrupted_entries(std::string_view bytes);
