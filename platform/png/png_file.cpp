@@ -88,6 +88,24 @@ bool png_write_rgb(const std::string& path, int width, int height, const std::ui
   return write_png(path, height, static_cast<std::size_t>(width) * 3, header, row, error);
 }
 
+bool png_write_rgba(const std::string& path, int width, int height, const std::uint32_t* pixels,
+                    int pitch_pixels, std::string& error) {
+  auto header = [&](png_structp png, png_infop info) {
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  };
+  auto row = [&](int y, png_bytep out) {
+    const std::uint32_t* in = pixels + static_cast<std::ptrdiff_t>(y) * pitch_pixels;
+    for (int x = 0; x < width; ++x) {
+      out[4 * x] = static_cast<png_byte>(in[x] >> 16);
+      out[4 * x + 1] = static_cast<png_byte>(in[x] >> 8);
+      out[4 * x + 2] = static_cast<png_byte>(in[x]);
+      out[4 * x + 3] = static_cast<png_byte>(in[x] >> 24);
+    }
+  };
+  return write_png(path, height, static_cast<std::size_t>(width) * 4, header, row, error);
+}
+
 bool png_read_rgb(const std::string& path, PngImage& image, std::string& error) {
   png_image reader{};
   reader.version = PNG_IMAGE_VERSION;

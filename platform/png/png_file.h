@@ -15,6 +15,10 @@ bool png_write_indexed(const std::string& path, int width, int height, const std
 bool png_write_rgb(const std::string& path, int width, int height, const std::uint32_t* pixels,
                    int pitch_pixels, std::string& error);
 
+// Writes a true-colour image with opacity, 0xAARRGGBB pixels, as an RGBA PNG.
+bool png_write_rgba(const std::string& path, int width, int height, const std::uint32_t* pixels,
+                    int pitch_pixels, std::string& error);
+
 // Reads any PNG as 0x00RRGGBB pixels, palette images expanded.
 struct PngImage {
   int width = 0;

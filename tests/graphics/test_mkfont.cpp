@@ -67,11 +67,13 @@ bool bitmap_has_ink(const BitmapFont& font, int code) {
                      [](std::uint8_t b) { return b != 0; });
 }
 
-// Codes without a character: the controls, DEL and the five undefined bytes.
+// Codes without a character: the controls but 24 and 25 (the arrows), DEL
+// and the five undefined bytes.
 std::vector<int> codes_without_character() {
   std::vector<int> codes;
   for (int c = 0; c < 32; ++c)
-    codes.push_back(c);
+    if (c != 24 && c != 25)
+      codes.push_back(c);
   for (int c : {0x7F, 0x81, 0x8D, 0x8F, 0x90, 0x9D})
     codes.push_back(c);
   return codes;
@@ -120,6 +122,21 @@ std::pair<int, int> ink_rows(const AaFont& font, int code) {
   return {top, bottom};
 }
 
+// The row (from the line's top) with the most inked pixels; the first of
+// equals.
+int widest_ink_row(const AaFont& font, int code) {
+  const AaGlyph& glyph = font.glyphs[code];
+  int best = -1, best_count = 0;
+  for (int y = 0; y < glyph.height; ++y) {
+    int count = 0;
+    for (int x = 0; x < glyph.width; ++x)
+      count += font.pixels[glyph.offset + y * glyph.width + x] != 0 ? 1 : 0;
+    if (count > best_count)
+      best = font.glyph_height - glyph.height + y, best_count = count;
+  }
+  return best;
+}
+
 TEST_F(MkfontTest, AntiAliasedFontLoadsWithCoverageLevels) {
   FontFiles files;
   for (int pixels : {10, 16}) {
@@ -142,6 +159,18 @@ TEST_F(MkfontTest, AntiAliasedFontLoadsWithCoverageLevels) {
     EXPECT_GT(ink_rows(font, 'g').second, ink_rows(font, 'a').second);
     EXPECT_LT(ink_rows(font, 0xE9).first, ink_rows(font, 'e').first);
     EXPECT_EQ(ink_rows(font, 'e').second, ink_rows(font, 'a').second);
+    // 24 and 25 are the up and down arrows: the widest row of ink (the
+    // arrow's head) lies in the upper half of the up arrow's ink and in the
+    // lower half of the down arrow's.
+    for (const int code : {24, 25}) {
+      const auto [top, bottom] = ink_rows(font, code);
+      ASSERT_GE(top, 0) << code;
+      const int head = widest_ink_row(font, code);
+      if (code == 24)
+        EXPECT_LT(2 * head, top + bottom) << pixels;
+      else
+        EXPECT_GT(2 * head, top + bottom) << pixels;
+    }
     aa_font_free(font);
   }
 }

@@ -184,6 +184,51 @@ TEST_F(GraphicsTools, PaletteOptionMapsToTheNearestEntry) {
   }
 }
 
+// With --dither and --palette, error diffusion keeps the mean colour of an
+// area that no entry matches, where the nearest entry alone would not.
+TEST_F(GraphicsTools, PaletteOptionDithersWhenAsked) {
+  Bytes palette(768, 0); // every entry black but entry 2, white
+  palette[6] = palette[7] = palette[8] = 255;
+  const Bytes target(16, 1);
+  std::string error;
+  ASSERT_TRUE(png_write_indexed(at("bw.png"), 4, 4, target.data(), 4, palette.data(), error)) << error;
+  constexpr int w = 64, h = 64, clear = 8;
+  std::vector<std::uint32_t> argb(w * h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      argb[y * w + x] = x < clear ? 0x00646464u : 0xFF646464u; // grey 100, the first columns transparent
+  ASSERT_TRUE(png_write_rgba(at("grey.png"), w, h, argb.data(), w, error)) << error;
+
+  struct Case {
+    const char* options;
+    double mean_low, mean_high;
+  };
+  for (const Case c : {Case{"", 0.0, 0.0}, Case{"--dither 0 ", 0.0, 0.0}, Case{"--dither 1 ", 96.0, 104.0}}) {
+    ASSERT_EQ(tool("mkpcx", std::string(c.options) + "--palette " + at("bw.png") + " " + at("grey.png") +
+                                " " + at("out.pcx"))
+                  .status,
+              0)
+        << c.options;
+    const Pcx pcx = load_pcx(slurp(at("out.pcx")));
+    ASSERT_EQ(pcx.width, w);
+    double sum = 0;
+    for (int y = 0; y < h; ++y) {
+      for (int x = 0; x < w; ++x) {
+        const int e = pcx.pixels[y * w + x];
+        if (x < clear) {
+          ASSERT_EQ(e, 0) << c.options << x << "," << y;
+          continue;
+        }
+        ASSERT_NE(e, 0) << c.options;
+        sum += pcx.palette[3 * e];
+      }
+    }
+    const double mean = sum / ((w - clear) * h);
+    EXPECT_GE(mean, c.mean_low) << c.options;
+    EXPECT_LE(mean, c.mean_high) << c.options;
+  }
+}
+
 TEST_F(GraphicsTools, MkpalWritesTablesTheProgramWouldCompute) {
   Bytes pixels, palette;
   indexed_png("pal.png", 3, 3, pixels, palette, 17);

@@ -2,6 +2,8 @@
 
 #include <libimagequant.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -129,7 +131,7 @@ bool quantize_rgba(int width, int height, const std::vector<std::uint8_t>& rgba,
 }
 
 bool map_rgba(int width, int height, const std::vector<std::uint8_t>& rgba, const PaletteChoice& palette,
-              std::vector<std::uint8_t>& indices, std::string& error) {
+              std::vector<std::uint8_t>& indices, std::string& error, float dither) {
   bool any = false;
   for (int i = 1; i < 256; ++i)
     any = any || palette.usable[i] != 0;
@@ -137,31 +139,61 @@ bool map_rgba(int width, int height, const std::vector<std::uint8_t>& rgba, cons
     error = "the palette has no usable entry besides 0";
     return false;
   }
-  std::unordered_map<std::uint32_t, std::uint8_t> nearest;
-  const std::size_t count = static_cast<std::size_t>(width) * height;
-  indices.resize(count);
-  for (std::size_t p = 0; p < count; ++p) {
-    const std::uint8_t* pixel = &rgba[4 * p];
-    if (pixel[3] < 128) {
-      indices[p] = 0;
-      continue;
-    }
-    const std::uint32_t key = (pixel[0] << 16) | (pixel[1] << 8) | pixel[2];
-    auto found = nearest.find(key);
-    if (found == nearest.end()) {
+  std::unordered_map<std::uint32_t, std::uint8_t> cache;
+  auto nearest = [&](int r, int g, int b) {
+    const std::uint32_t key = static_cast<std::uint32_t>(r << 16 | g << 8 | b);
+    auto found = cache.find(key);
+    if (found == cache.end()) {
       int best = 0, best_distance = 1 << 30;
       for (int i = 1; i < 256; ++i) {
         if (palette.usable[i] == 0)
           continue;
-        int d = 0;
-        for (int c = 0; c < 3; ++c)
-          d += (pixel[c] - palette.rgb8[3 * i + c]) * (pixel[c] - palette.rgb8[3 * i + c]);
+        const int dr = r - palette.rgb8[3 * i], dg = g - palette.rgb8[3 * i + 1],
+                  db = b - palette.rgb8[3 * i + 2];
+        const int d = dr * dr + dg * dg + db * db;
         if (d < best_distance)
           best = i, best_distance = d;
       }
-      found = nearest.emplace(key, static_cast<std::uint8_t>(best)).first;
+      found = cache.emplace(key, static_cast<std::uint8_t>(best)).first;
     }
-    indices[p] = found->second;
+    return found->second;
+  };
+  const std::size_t count = static_cast<std::size_t>(width) * height;
+  indices.resize(count);
+  // Floyd-Steinberg error diffusion scaled by `dither`: the error of each
+  // opaque pixel goes to its right and lower neighbours (7, 3, 5, 1 / 16).
+  // Two rows of carried error, with a spare column on each side.
+  std::vector<float> here(3 * (static_cast<std::size_t>(width) + 2), 0.0f), below(here.size(), 0.0f);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const std::size_t p = static_cast<std::size_t>(y) * width + x;
+      const std::uint8_t* pixel = &rgba[4 * p];
+      if (pixel[3] < 128) {
+        indices[p] = 0;
+        continue;
+      }
+      if (dither <= 0.0f) {
+        indices[p] = nearest(pixel[0], pixel[1], pixel[2]);
+        continue;
+      }
+      float want[3];
+      int rounded[3];
+      for (int c = 0; c < 3; ++c) {
+        want[c] = static_cast<float>(pixel[c]) + here[3 * (x + 1) + c] * dither;
+        rounded[c] = std::clamp(static_cast<int>(std::lround(want[c])), 0, 255);
+      }
+      const std::uint8_t chosen = nearest(rounded[0], rounded[1], rounded[2]);
+      indices[p] = chosen;
+      for (int c = 0; c < 3; ++c) {
+        const float e = std::clamp(want[c], 0.0f, 255.0f) - static_cast<float>(palette.rgb8[3 * chosen + c]);
+        here[3 * (x + 2) + c] += e * (7.0f / 16.0f);
+        below[3 * x + c] += e * (3.0f / 16.0f);
+        below[3 * (x + 1) + c] += e * (5.0f / 16.0f);
+        below[3 * (x + 2) + c] += e * (1.0f / 16.0f);
+      }
+    }
+    here.swap(below);
+    std::fill(below.begin(), below.end(), 0.0f);
   }
   return true;
 }

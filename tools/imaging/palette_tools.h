@@ -23,9 +23,12 @@ bool palette_read(const std::string& path, PaletteChoice& palette, std::string& 
 bool quantize_rgba(int width, int height, const std::vector<std::uint8_t>& rgba, float dither,
                    std::vector<std::uint8_t>& indices, std::vector<std::uint8_t>& palette8,
                    std::string& error);
-// Maps every pixel to the nearest usable entry among 1..255.
+// Maps every pixel to the nearest usable entry among 1..255; with `dither`
+// above 0, to the nearest entry of its colour plus that share of the error
+// its neighbours left (error diffusion), so that gradients keep their mean
+// colour instead of breaking into bands.
 bool map_rgba(int width, int height, const std::vector<std::uint8_t>& rgba, const PaletteChoice& palette,
-              std::vector<std::uint8_t>& indices, std::string& error);
+              std::vector<std::uint8_t>& indices, std::string& error, float dither = 0.0f);
 
 // Rebuilds the colour module's tables from an 8-bit palette and returns the
 // bytes of a tagged "color.pal": 6-bit palette, colour table, "CWEN",

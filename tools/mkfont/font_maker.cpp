@@ -48,14 +48,26 @@ struct FreeType {
   }
 };
 
+// Codes 24 and 25 are controls in the code page, but the window system
+// labels its scroll buttons with them (the arrows of the OEM code page), so
+// they carry the up and down arrows.
+constexpr int ARROW_UP_CODE = 24;
+constexpr int ARROW_DOWN_CODE = 25;
+
 // The Unicode character of a code of the code page; the five codes it
 // leaves unassigned come back as C1 controls.
 char32_t unicode_of(int code) {
+  if (code == ARROW_UP_CODE)
+    return U'\u2191';
+  if (code == ARROW_DOWN_CODE)
+    return U'\u2193';
   return os::utf16_from_ansi(std::string(1, static_cast<char>(code))).at(0);
 }
 
 bool drawable(int code) {
   const char32_t u = unicode_of(code);
+  if (code == ARROW_UP_CODE || code == ARROW_DOWN_CODE)
+    return true;
   return code >= 32 && code != 127 && !(u >= 0x80 && u < 0xA0);
 }
 

@@ -8,7 +8,8 @@
 // anti-aliased format (glyphs are drawn bottom-aligned on it) runs down to
 // the lowest descender and the line gap is the rest of FreeType's line
 // spacing. Control characters and the code page's undefined bytes get
-// width 0.
+// width 0, except 24 and 25, which hold the up and down arrows that the
+// window system's scroll buttons show.
 #pragma once
 
 #include <cstdint>

@@ -21,7 +21,9 @@ constexpr char kUsage[] =
     "  (alpha below 128), which the window system leaves undrawn.\n"
     "  --palette FILE  map onto the palette of FILE (a PCX, a paletted PNG or a color.pal),\n"
     "                  each pixel to the nearest usable entry 1..255; the PCX carries FILE's palette\n"
-    "  --dither LEVEL  dithering of the quantiser, 0 (none) to 1 (full, the default)\n"
+    "  --dither LEVEL  dithering of the quantiser, 0 (none) to 1 (full, the default); with\n"
+    "                  --palette, error diffusion of that strength (without it, none: each\n"
+    "                  pixel takes its nearest entry)\n"
     "  -h              this text\n";
 
 int fail(const std::string& message) {
@@ -46,6 +48,7 @@ std::vector<std::uint8_t> expand(const PngInput& image) {
 int main(int argc, char** argv) {
   std::string palette_file, in, out;
   float dither = 1.0f;
+  bool dither_given = false;
   for (int a = 1; a < argc; ++a) {
     const std::string arg = argv[a];
     if (arg == "-h" || arg == "--help") {
@@ -61,6 +64,7 @@ int main(int argc, char** argv) {
       } else {
         char* end = nullptr;
         dither = std::strtof(value.c_str(), &end);
+        dither_given = true;
         if (end == value.c_str() || *end != '\0' || !(dither >= 0.0f && dither <= 1.0f)) {
           return fail("--dither wants a number from 0 to 1, not '" + value + "'");
         }
@@ -93,7 +97,7 @@ int main(int argc, char** argv) {
     if (!palette_read(palette_file, palette, error))
       return fail(error);
     const std::vector<std::uint8_t> rgba = image.indexed ? expand(image) : image.rgba;
-    if (!map_rgba(image.width, image.height, rgba, palette, indices, error))
+    if (!map_rgba(image.width, image.height, rgba, palette, indices, error, dither_given ? dither : 0.0f))
       return fail(palette_file + ": " + error);
     palette8 = palette.rgb8;
   } else if (image.indexed) {
