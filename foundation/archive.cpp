@@ -72,10 +72,13 @@ int load_member_entry(os::File& file, void* data, int data_size, int) {
 }
 
 // Checks a map image's header against what is left of the file before the
-// map allocates for it: its entries must fit in the file, and its capacity
-// may not be out of all proportion to it. `entry_size` is the data size
-// the image must have, or -1 for any.
-bool image_header_plausible(os::File& file, std::uint64_t file_length, int entry_size) {
+// map allocates for it: its entries must fit in the file. Its capacity may
+// reserve room beyond them (an index image made with room to grow); what
+// bounds that is what the archive's indexes may allocate together,
+// `capacity_left` entries, which the image's capacity is taken from.
+// `entry_size` is the data size the image must have, or -1 for any.
+bool image_header_plausible(os::File& file, std::uint64_t file_length, int entry_size,
+                            std::int64_t& capacity_left) {
   const long at = os::file_tell(file);
   MapImageHeaderBytes bytes{};
   if (at < 0 || os::file_read(bytes.data(), 1, bytes.size(), file) != bytes.size())
@@ -93,7 +96,12 @@ bool image_header_plausible(os::File& file, std::uint64_t file_length, int entry
   const std::uint64_t left = file_length - std::min<std::uint64_t>(file_length, at + MAP_IMAGE_HEADER_SIZE);
   if (static_cast<std::uint64_t>(count) * (1 + static_cast<std::uint64_t>(data_size)) > left)
     return false;
-  return capacity <= 0 || static_cast<std::uint64_t>(capacity) <= 2 * left + 4096;
+  if (capacity <= 0)
+    return true;
+  if (capacity > SMAP_MAX_IMAGE_CAPACITY || capacity > capacity_left)
+    return false;
+  capacity_left -= capacity;
+  return true;
 }
 
 void free_indexes(Archive& db) {
@@ -110,7 +118,9 @@ int load_index(Archive& db) {
   os::File& file = *db.archive;
   if (smap_init(db.directories, 0, 0, nullptr) != 0)
     return -1;
-  if (!image_header_plausible(file, db.archive_length, -1) || smap_load(file, db.directories, 0) != 0) {
+  std::int64_t capacity_left = ARC_MAX_INDEX_CAPACITY;
+  if (!image_header_plausible(file, db.archive_length, -1, capacity_left) ||
+      smap_load(file, db.directories, 0) != 0) {
     smap_free(db.directories);
     return -1;
   }
@@ -125,7 +135,7 @@ int load_index(Archive& db) {
       .load_file = load_member_entry, .save_file = nullptr, .load_stream = nullptr, .save_stream = nullptr};
   for (std::size_t i = 0; i < count; ++i) {
     if (smap_init(db.members[i], 0, ARC_ENTRY_SIZE, &io) != 0 ||
-        !image_header_plausible(file, db.archive_length, ARC_ENTRY_SIZE) ||
+        !image_header_plausible(file, db.archive_length, ARC_ENTRY_SIZE, capacity_left) ||
         smap_load(file, db.members[i], 0) != 0) {
       free_indexes(db);
       return -1;

@@ -24,6 +24,11 @@ struct File;
 
 inline constexpr int ARC_MAX_DATABASES = 10;
 inline constexpr int ARC_MAX_STREAMS = 10;
+// The entries an archive's indexes (its directory index and every member
+// index) may reserve together, counted by their declared capacities: an
+// index may reserve room beyond its count, within this and within
+// SMAP_MAX_IMAGE_CAPACITY for each.
+inline constexpr std::int64_t ARC_MAX_INDEX_CAPACITY = std::int64_t{1} << 22;
 // Longest composed name (prefix + name) that can be found: a path less
 // its NUL.
 inline constexpr std::size_t ARC_MAX_NAME = os::MAX_PATH_LEN - 1;

@@ -246,6 +246,8 @@ int smap_load(os::File& file, StringMap& map, int flags) {
   const std::int32_t count = header.count;
   const std::int32_t capacity = header.capacity;
   const std::int32_t data_size = header.data_size;
+  if (capacity > SMAP_MAX_IMAGE_CAPACITY)
+    return -1;
   map.data_size = data_size;
   if (capacity <= 0)
     return 0;

@@ -29,6 +29,11 @@ struct ArchiveFile;
 inline constexpr std::uint32_t SMAP_MAGIC = 0xFEBAFEBAu;
 // Longest key a file image can hold (its length is one byte).
 inline constexpr int SMAP_MAX_IMAGE_KEY = 255;
+// The largest capacity a file image may declare. An image may reserve room
+// beyond its entries, and smap_load allocates all of it at once; this
+// bounds that one allocation (16 MiB of entries on a 64-bit host) whatever
+// the size of the file the image came from.
+inline constexpr int SMAP_MAX_IMAGE_CAPACITY = 1 << 20;
 
 struct StringMapEntry {
   char* key;  // owned, NUL-terminated
@@ -98,7 +103,8 @@ int smap_delete(StringMap& map, const char* key);
 // Replaces the contents of the (initialised) map with one file image read
 // from the file's position; its data_size comes from the image, its funcs
 // stay, and flags go to funcs.load_file. A header with a negative count or
-// data_size, or with more entries than capacity, is refused. On any failure
+// data_size, with more entries than capacity, or with a capacity above
+// SMAP_MAX_IMAGE_CAPACITY is refused. On any failure
 // the map stays valid and holds the complete entries read before it; the
 // caller frees it.
 int smap_load(os::File& file, StringMap& map, int flags);

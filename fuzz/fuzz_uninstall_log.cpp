@@ -1,6 +1,7 @@
 // Reads arbitrary bytes as the uninstall log of a cancelled installation:
-// every line through ulog_parse_line, then the whole file through
-// rollback_from_log. The installation logged one file and one directory of
+// every line through ulog_parse_line, the whole text as the log of an
+// interrupted installation (ulog_interrupted_entries), then the whole file
+// through rollback_from_log. The installation logged one file and one directory of
 // its own; files beside them that it never logged must survive whatever
 // the log says, and the tracked total must come back to where it started.
 
@@ -13,8 +14,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -40,6 +43,20 @@ void parse_every_line(std::string_view text) {
   }
 }
 
+// The entries of an interrupted installation's log: only Copied and
+// MadeDir, each with a path of one line that the text holds.
+void read_as_interrupted(std::string_view text) {
+  const std::optional<std::vector<UlogEntry>> entries = ulog_interrupted_entries(text);
+  if (!entries)
+    return;
+  for (const UlogEntry& entry : *entries) {
+    if (entry.kind == UlogEntryKind::none || entry.path.empty() || entry.path.size() >= ULOG_LINE_SIZE ||
+        entry.path.find_first_of("\n") != std::string::npos ||
+        text.find(entry.path) == std::string_view::npos)
+      std::abort();
+  }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -53,6 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)quiet;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   parse_every_line(text);
+  read_as_interrupted(text);
 
   const int total = track_get_total();
   os::dir_create("C:\\FZ");

@@ -16,7 +16,9 @@
 #include "installer/uninstall_log.h"
 #include "os/ascii.h"
 #include "os/drive.h"
+#include "os/error.h"
 #include "os/path_join.h"
+#include "os/registry.h"
 
 namespace {
 
@@ -177,6 +179,14 @@ int choose_destination(const PanelChoice& choice) {
   // refused rather than cut into another directory.
   if (dest.size() > INSTALLER_TEXT_MAX) {
     refuse("ErrNoDrive");
+    return 0;
+  }
+
+  // The registry entries come after the copy; when they could not be
+  // written (Wine owns the prefix's registry while its server runs), the
+  // installation is refused before anything is copied, not found out after.
+  if (os::reg_check_writable() != os::Error::none) {
+    install_message("%s", os::last_error_text().c_str());
     return 0;
   }
 

@@ -116,21 +116,44 @@ template <std::size_t N> void format_into(std::array<char, N>& text, const char*
 
 } // namespace
 
+namespace {
+
+// Shows the installer's box with the cursor visible for it; `counted`
+// when the text reports a failure.
+int show_install_box(const char* text, bool counted) {
+  const bool was_hidden = current.cursor_is_hidden();
+  if (was_hidden) {
+    current.cursor_show();
+  }
+  if (counted) {
+    front_end_show_message(INSTALL_MESSAGE_PLACE, text);
+  } else {
+    current.show_message(INSTALL_MESSAGE_PLACE, text);
+  }
+  if (was_hidden) {
+    current.cursor_hide();
+  }
+  return static_cast<int>(std::strlen(text));
+}
+
+} // namespace
+
 int install_message(const char* format, ...) {
   std::array<char, 1024> text{};
   va_list args;
   va_start(args, format);
   format_into(text, format, args);
   va_end(args);
-  const bool was_hidden = current.cursor_is_hidden();
-  if (was_hidden) {
-    current.cursor_show();
-  }
-  front_end_show_message(INSTALL_MESSAGE_PLACE, text.data());
-  if (was_hidden) {
-    current.cursor_hide();
-  }
-  return static_cast<int>(std::strlen(text.data()));
+  return show_install_box(text.data(), true);
+}
+
+int install_notice(const char* format, ...) {
+  std::array<char, 1024> text{};
+  va_list args;
+  va_start(args, format);
+  format_into(text, format, args);
+  va_end(args);
+  return show_install_box(text.data(), false);
 }
 
 int sys_message(const char* format, ...) {

@@ -65,6 +65,10 @@ void front_end_reset_failures();
 // the cursor again if it was hidden. Returns the length of the text shown.
 int install_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// install_message for news that is not a failure: shown the same way, not
+// counted by front_end_failures.
+int install_notice(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
 // A system message box: formats into a 512-byte buffer and shows it with
 // no caption and an OK button, outside the full-screen window. Returns the
 // length of the text shown.

@@ -72,13 +72,17 @@ std::vector<std::string_view> split_words(std::string_view text) {
   return words;
 }
 
-bool is_absolute(std::string_view path) {
-  return (!path.empty() && path.front() == '\\') || (path.size() >= 2 && path[1] == ':');
+bool has_drive(std::string_view path) {
+  return path.size() >= 2 && path[1] == ':';
 }
 
-// The directory a program path names, for a path with a backslash.
+// The directory a program path names, for a path with a backslash. Only a
+// drive letter makes it absolute; any other directory, one that starts with
+// a backslash included, is joined to the current directory (the source
+// directory), so that "\tools\cfg.exe" names the disc's own tools folder
+// whether the disc is a drive root or a directory of one.
 std::string program_directory(std::string_view current, std::string_view dir_part) {
-  if (is_absolute(dir_part)) {
+  if (has_drive(dir_part)) {
     std::string dir(dir_part);
     if (dir.size() == 2 && dir[1] == ':') {
       dir += '\\'; // "C:" alone names the drive's current directory; take its root

@@ -126,6 +126,12 @@ CopyOutcome copy_file(const ListLine& line, std::string_view line_text, ArchiveF
     return CopyOutcome::next_line;
   }
 
+  // A new file is logged as soon as it exists, so that an installation
+  // that is killed while writing it leaves a log that accounts for it. A
+  // file that replaces another is logged once it is complete: until then
+  // the name still holds what the user had (kept aside) as far as any
+  // log reader is concerned.
+  const bool new_target = !os::path_exists(target);
   OpenFiles files;
   files.source = line.source.empty() ? nullptr : os::file_open(line.source, "rb");
   if (!kept_files_prepare(target) || (files.target = os::file_open(target, "wb")) == nullptr) {
@@ -133,6 +139,9 @@ CopyOutcome copy_file(const ListLine& line, std::string_view line_text, ArchiveF
     message_with_text("ErrOpenWriteFile", target);
     files.close();
     return CopyOutcome::next_line;
+  }
+  if (new_target) {
+    ulog_printf("Copied %s", target.c_str());
   }
 
   // Moves the next chunk from the disc to the target; the kernel copies it
@@ -166,8 +175,9 @@ CopyOutcome copy_file(const ListLine& line, std::string_view line_text, ArchiveF
     if (os::file_error(*files.target)) {
       const int error_number = static_cast<int>(os::last_errno());
       files.close();
-      // A partial file is of no use and no log would account for it; what
-      // it replaced goes back.
+      // A partial file is of no use; what it replaced goes back. (A new
+      // file keeps the entry it was given when it was created: the rollback
+      // and the uninstaller find it gone.)
       os::file_delete(target);
       kept_files_restore(target);
       message_write_failed(error_number, target);
@@ -202,7 +212,9 @@ CopyOutcome copy_file(const ListLine& line, std::string_view line_text, ArchiveF
     message_with_text("ErrReadFile", line_text);
   }
   // Also after a failed read: the target exists with what could be read.
-  ulog_printf("Copied %s", target.c_str());
+  if (!new_target) {
+    ulog_printf("Copied %s", target.c_str());
+  }
   return CopyOutcome::next_line;
 }
 

@@ -206,6 +206,114 @@ std::vector<UlogEntry> earlier_entries() {
   return std::move(contents->entries);
 }
 
+constexpr std::string_view LOG_FIRST_LINE = "Quillvane Uninstaller Version 1.0 (Aug 20 1997)";
+
+// The lines of a log read in binary, without their CR LF.
+std::vector<std::string_view> log_lines(std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  while (!bytes.empty()) {
+    const std::size_t feed = bytes.find('\n');
+    std::string_view line = bytes.substr(0, feed);
+    if (line.ends_with('\r')) {
+      line.remove_suffix(1);
+    }
+    lines.push_back(line);
+    bytes = feed == std::string_view::npos ? std::string_view{} : bytes.substr(feed + 1);
+  }
+  return lines;
+}
+
+} // namespace
+
+std::optional<std::vector<UlogEntry>> ulog_interrupted_entries(std::string_view bytes) {
+  const std::vector<std::string_view> lines = log_lines(bytes);
+  // Only a log this installer began, with its entries begun and never
+  // ended; an ended log at the temporary place belongs to a completed
+  // installation into the root of C: and stays.
+  bool begun = false;
+  std::size_t begin = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] == ULOG_END_LINE) {
+      return std::nullopt;
+    }
+    if (!begun && lines[i] == ULOG_BEGIN_LINE) {
+      begun = true;
+      begin = i + 1;
+    }
+  }
+  if (lines.empty() || lines.front() != LOG_FIRST_LINE || !begun) {
+    return std::nullopt;
+  }
+  std::vector<UlogEntry> entries;
+  for (std::size_t i = begin; i < lines.size(); ++i) {
+    // A line the log could not have held is damage, not an entry.
+    if (lines[i].size() >= ULOG_LINE_SIZE) {
+      continue;
+    }
+    // Files and directories only: the recovery removes what was copied.
+    UlogEntry entry = ulog_parse_line(lines[i]);
+    if (entry.kind == UlogEntryKind::copied || entry.kind == UlogEntryKind::made_dir) {
+      entries.push_back(std::move(entry));
+    }
+  }
+  return entries;
+}
+
+UlogRecovery ulog_recover_interrupted() {
+  UlogRecovery result;
+  const std::optional<std::string> bytes = read_whole(ULOG_TEMP_PATH);
+  if (!bytes) {
+    return result;
+  }
+  const std::optional<std::vector<UlogEntry>> entries = ulog_interrupted_entries(*bytes);
+  if (!entries) {
+    return result;
+  }
+  result.found = true;
+  std::vector<std::string> dirs;
+  for (const UlogEntry& entry : *entries) {
+    if (entry.kind == UlogEntryKind::copied) {
+      if (delete_logged_file(entry.path)) {
+        ++result.removed;
+      } else {
+        dbg_print("Recovery: couldn't delete %s\n", entry.path.c_str());
+        ++result.not_removed;
+      }
+    } else {
+      dirs.push_back(entry.path);
+    }
+  }
+  for (auto dir = dirs.rbegin(); dir != dirs.rend(); ++dir) {
+    if (os::dir_remove(*dir) == 0 || !os::path_exists(*dir)) {
+      ++result.removed;
+    } else {
+      dbg_print("Recovery: couldn't remove %s\n", dir->c_str());
+      ++result.not_removed;
+    }
+  }
+  os::file_delete(ULOG_TEMP_PATH);
+  return result;
+}
+
+namespace {
+
+// Undoes an interrupted installation before a new one begins, and says so.
+void recover_interrupted() {
+  const UlogRecovery recovery = ulog_recover_interrupted();
+  if (!recovery.found) {
+    return;
+  }
+  if (recovery.not_removed == 0) {
+    install_notice("An earlier installation was interrupted before it finished; "
+                   "what it had installed (%d files and directories) has been removed.",
+                   recovery.removed);
+  } else {
+    install_message("An earlier installation was interrupted before it finished; "
+                    "%d of the files and directories it had installed could not be removed.",
+                    recovery.not_removed);
+  }
+}
+
 } // namespace
 
 std::string ulog_header(std::string_view title, const os::LocalTime& when) {
@@ -237,9 +345,12 @@ std::string ulog_header(std::string_view title, const os::LocalTime& when) {
 
 int ulog_open(const char* program, const char* destination) {
   if (log_state.file != nullptr) {
+    // Ended, so that it is not taken for an interrupted installation's.
+    os::file_puts(std::string(ULOG_END_LINE) + "\n", *log_state.file);
     os::file_close(log_state.file);
     log_state.file = nullptr;
   }
+  recover_interrupted();
   const std::string_view dest = destination != nullptr ? destination : "";
   log_state.final_path = os::path_join(dest, ULOG_FILE_NAME);
   log_state.written.clear();
@@ -256,6 +367,7 @@ int ulog_open(const char* program, const char* destination) {
   const std::string header = ulog_header(program != nullptr ? program : "", os::clock_local_time());
   os::file_puts(header, *log_state.file);
   log_state.carried = earlier_entries();
+  os::file_flush(*log_state.file);
   return 1;
 }
 
@@ -270,7 +382,10 @@ int ulog_printf(const char* format, ...) {
   }
   const std::size_t length = std::strlen(line.data());
   if (log_state.file != nullptr) {
+    // Through to the file at once: a machine that goes down in the middle
+    // of the installation leaves a log of every change made before it.
     os::file_printf(*log_state.file, "%s\n", line.data());
+    os::file_flush(*log_state.file);
   }
   log_state.lines.emplace_back(line.data(), length);
   UlogEntry entry = ulog_parse_line(std::string_view(line.data(), length));
@@ -288,7 +403,7 @@ int ulog_close() {
         os::file_printf(*log_state.file, "%s\n", line.c_str());
       }
     }
-    os::file_puts("-- Log End--\n", *log_state.file);
+    os::file_puts(std::string(ULOG_END_LINE) + "\n", *log_state.file);
     os::file_close(log_state.file);
     log_state.file = nullptr;
   }

@@ -22,8 +22,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "foundation/uninstall_log_reader.h"
 #include "os/clock.h"
@@ -74,3 +76,20 @@ int rollback_from_log();
 // Copies the uninstaller out of the archive into the Windows directory.
 // 1, or 0 after ErrUninstOpen or ErrUninstWrite.
 int copy_uninstaller();
+
+// An installation that ended without closing its log (the machine went
+// down, the program was killed) leaves C:\uninst.log without its
+// "-- Log End--" line. This undoes it from that log: deletes the files it
+// records, removes the directories it records (newest first) and deletes
+// the log. A log that ends properly, or is not this installer's, is left
+// alone. ulog_open calls it before a new log begins and tells the user.
+struct UlogRecovery {
+  bool found = false;  // an interrupted installation's log was there
+  int removed = 0;     // files and directories removed (or gone already)
+  int not_removed = 0; // files and directories that could not be removed
+};
+UlogRecovery ulog_recover_interrupted();
+// The Copied and MadeDir entries of the bytes of an interrupted
+// installation's log, in order; nullopt when the bytes are not one (no
+// first line of this installer, no "-- Log Begin --", or an end line).
+std::optional<std::vector<UlogEntry>> ulog_interrupted_entries(std::string_view bytes);

@@ -18,4 +18,12 @@ void fault_fail_write_after(std::size_t n, std::string_view win_path = {});
 // Disarms the fault.
 void fault_clear();
 
+// A program started with DISC_FAULT_KILL_AT_WRITE=<n> in its environment
+// ends itself with SIGKILL just before its n-th write to a file (counted
+// as above, from 1); with <n>:<full Windows path> only writes to that file
+// count. So it ends as a power loss or `kill -9` would end it at that
+// moment: nothing after it reaches the disk and no handler runs. For tests
+// of what a killed program leaves behind.
+inline constexpr const char* FAULT_KILL_VARIABLE = "DISC_FAULT_KILL_AT_WRITE";
+
 } // namespace os

@@ -65,6 +65,12 @@ Error reg_delete_keys(Hive hive, const std::vector<std::string>& paths, std::vec
 Error reg_enum_key(const RegKey& key, std::uint32_t index, std::string& name);
 Error reg_enum_value(const RegKey& key, std::uint32_t index, std::string& name);
 
+// Whether a change could be written now: Error::none, or
+// Error::sharing_violation with the refusal's text while a Wine server
+// runs for the prefix. For a program that must not start work it could
+// not register.
+Error reg_check_writable();
+
 // Drops the parsed hives, so that the next call reads the files again.
 void reg_reset();
 

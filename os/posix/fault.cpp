@@ -2,6 +2,11 @@
 
 #include "os/posix/backend.h"
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -39,7 +44,51 @@ void fault_clear() {
   g_write_fault.reset();
 }
 
+namespace {
+
+// The kill the environment asks for: at the n-th write (from 1), counting
+// only writes to `path` when one is given. n is 0 when none is asked for.
+struct KillFault {
+  std::size_t at = 0;
+  std::string path;
+};
+
+const KillFault& kill_fault() {
+  static const KillFault fault = [] {
+    KillFault parsed;
+    const char* text = std::getenv(FAULT_KILL_VARIABLE);
+    if (text == nullptr) {
+      return parsed;
+    }
+    char* end = nullptr;
+    const unsigned long long n = std::strtoull(text, &end, 10);
+    if (end == text || (*end != '\0' && *end != ':')) {
+      return parsed;
+    }
+    parsed.at = static_cast<std::size_t>(n);
+    if (*end == ':') {
+      parsed.path = end + 1;
+    }
+    return parsed;
+  }();
+  return fault;
+}
+
+void kill_if_due(std::string_view win_path) {
+  static std::size_t writes = 0;
+  const KillFault& fault = kill_fault();
+  if (fault.at == 0 || (!fault.path.empty() && !same_path(fault.path, win_path))) {
+    return;
+  }
+  if (++writes == fault.at) {
+    ::kill(::getpid(), SIGKILL);
+  }
+}
+
+} // namespace
+
 bool fault_write_fails(std::string_view win_path) {
+  kill_if_due(win_path);
   if (!g_write_fault || (!g_write_fault->path.empty() && !same_path(g_write_fault->path, win_path))) {
     return false;
   }

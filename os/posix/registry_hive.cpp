@@ -263,19 +263,38 @@ RegHive* reg_hive_load(Hive hive) {
   return &state;
 }
 
+namespace {
+
+// Error::sharing_violation with the text that names the prefix and how to
+// free it while a Wine server runs for it, else Error::none.
+Error check_no_server(const std::string& prefix) {
+  std::string server_dir;
+  if (!wine_server_running(prefix, server_dir))
+    return Error::none;
+  return fail(Error::sharing_violation, "Wine is running for the prefix " + prefix +
+                                            ": close its programs (or run `wineserver -k`) and try again");
+}
+
+} // namespace
+
+Error reg_check_writable() {
+  if (machine_start() != 0)
+    return last_error();
+  if (check_no_server(machine_prefix()) != Error::none)
+    return last_error();
+  return succeed();
+}
+
 Error reg_hive_change(Hive hive, const std::function<Error(RegHive&)>& change) {
   if (machine_start() != 0)
     return last_error();
   const std::string& prefix = machine_prefix();
-  std::string server_dir;
-  if (wine_server_running(prefix, server_dir)) {
-    std::string text = "Wine is running for the prefix " + prefix +
-                       ": close its programs (or run `wineserver -k`) and try again";
+  if (check_no_server(prefix) != Error::none) {
     if (!g_server_reported) {
-      std::fprintf(stderr, "%s\n", text.c_str());
+      std::fprintf(stderr, "%s\n", last_error_text().c_str());
       g_server_reported = true;
     }
-    return fail(Error::sharing_violation, text);
+    return last_error();
   }
   PrefixLock lock(prefix);
   if (!lock.held())

@@ -390,4 +390,56 @@ TEST_F(ArchiveTest, ReadsWhatThePackerWrites) {
   EXPECT_EQ(entry.flags, ARC_TYPE_LZSS);
 }
 
+// An index made with room to grow declares a capacity above its count, far
+// beyond what the file holds: the archive opens with that capacity.
+TEST_F(ArchiveTest, IndexesThatReserveRoomOpen) {
+  using namespace test_support;
+  const Bytes good = build_raw_archive({{".", {stored_member("A.TXT", to_bytes(kReadme))}},
+                                        {"ART", {lzss_member("X.PCX", to_bytes(kPicture))}}});
+  ASSERT_LT(good.size(), 300U);
+  // The directory header, then the keys "." and "ART", then the root's
+  // member index.
+  const std::size_t directories_capacity_at = 4;
+  const std::size_t root_members_capacity_at = 16 + 2 + 4 + 4;
+  const struct {
+    const char* what;
+    std::uint32_t directories;  // 0: as packed
+    std::uint32_t root_members; // 0: as packed
+    int result;
+  } cases[] = {
+      {"directory index", 20000, 0, 0},
+      {"member index", 0, 20000, 0},
+      {"both", 20000, 20000, 0},
+      {"the largest room an index may reserve", SMAP_MAX_IMAGE_CAPACITY, SMAP_MAX_IMAGE_CAPACITY, 0},
+      {"more than that", SMAP_MAX_IMAGE_CAPACITY + 1, 0, -1},
+      {"more than that for members", 0, SMAP_MAX_IMAGE_CAPACITY + 1, -1},
+      {"count above capacity", 1, 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes image = good;
+    const auto put = [&](std::size_t at, std::uint32_t v) {
+      for (int i = 0; i < 4; ++i)
+        image[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+    };
+    if (c.directories != 0)
+      put(directories_capacity_at, c.directories);
+    if (c.root_members != 0)
+      put(root_members_capacity_at, c.root_members);
+    write_archive(image);
+    const int handle = open_archive();
+    ASSERT_EQ(handle < 0 ? -1 : 0, c.result);
+    if (handle < 0)
+      continue;
+    const Archive& db = *arc_database(handle);
+    EXPECT_EQ(db.directories.count, 2);
+    EXPECT_EQ(db.members[0].count, 1);
+    EXPECT_EQ(db.directories.capacity, c.directories != 0 ? static_cast<std::int32_t>(c.directories) : 2);
+    EXPECT_EQ(db.members[0].capacity, c.root_members != 0 ? static_cast<std::int32_t>(c.root_members) : 1);
+    EXPECT_EQ(read_stream("a.txt"), kReadme);
+    EXPECT_EQ(read_stream("art\\x.pcx"), kPicture);
+    arc_close_all();
+  }
+}
+
 } // namespace

@@ -361,6 +361,11 @@ TEST_F(StringMapImage, DamagedImagesFailAndKeepTheCompleteEntries) {
       {"line feed in a key", header(2, 2, 2) + one + entry("b\nc", "zz"), -1, 1, 2},
       {"long key", header(1, 1, 0) + entry(std::string(255, 'k')), 0, 1, 1},
       {"empty key", header(1, 1, 2) + entry("", "zz"), 0, 1, 1},
+      {"room reserved far beyond the file", header(1, 20000, 2) + one, 0, 1, 20000},
+      {"the largest room an image may reserve", header(0, SMAP_MAX_IMAGE_CAPACITY, 2), 0, 0,
+       SMAP_MAX_IMAGE_CAPACITY},
+      {"more room than may be reserved", header(1, SMAP_MAX_IMAGE_CAPACITY + 1, 2) + one, -1, 0, 0},
+      {"all the room there is", header(1, INT32_MAX, 2) + one, -1, 0, 0},
   };
   for (const auto& c : cases) {
     StringMap map{};

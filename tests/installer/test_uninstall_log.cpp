@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/front_end.h"
 #include "installer/kept_files.h"
 #include "installer/state.h"
 #include "installer/support_transfer.h"
@@ -180,9 +181,10 @@ TEST_F(UninstallLog, RollbackAfterACancelInTheFirstFileRemovesTheDirectories) {
   test_support::probe.escape_at = 1;
   ASSERT_EQ(transfer_files(), TransferOutcome::cancelled);
   ulog_close();
-  EXPECT_EQ(
-      log_entries(host("C:\\GAMES\\X\\uninst.log")),
-      (std::vector<std::string>{"MadeDir C:\\GAMES", "MadeDir C:\\GAMES\\X", "MadeDir C:\\GAMES\\X\\DATA"}));
+  // The file was logged as soon as it existed; the cancel deleted it.
+  EXPECT_EQ(log_entries(host("C:\\GAMES\\X\\uninst.log")),
+            (std::vector<std::string>{"MadeDir C:\\GAMES", "MadeDir C:\\GAMES\\X",
+                                      "MadeDir C:\\GAMES\\X\\DATA", "Copied C:\\GAMES\\X\\DATA\\big.bin"}));
   EXPECT_EQ(rollback_from_log(), 0);
   EXPECT_FALSE(fs::exists(host("C:\\GAMES")));
 }
@@ -343,6 +345,84 @@ TEST_F(UninstallLog, UninstallerFailures) {
     EXPECT_EQ(messages(), std::vector<std::string>{c.message});
     EXPECT_FALSE(fs::exists(host("C:\\windows\\qvuninst.exe")));
   }
+}
+
+// Each entry is on disk as soon as it is written, before the log is closed.
+TEST_F(UninstallLog, EntriesReachTheFileAsTheyAreWritten) {
+  start();
+  ulog_printf("Copied C:\\GAMES\\X\\a.dat");
+  const std::string text = read_host_file(host("C:\\uninst.log"));
+  EXPECT_NE(text.find("-- Log Begin --\r\n"), std::string::npos) << text;
+  EXPECT_TRUE(text.ends_with("\r\nCopied C:\\GAMES\\X\\a.dat\r\n")) << text;
+  ulog_close();
+}
+
+// The log an installation that was killed leaves at the temporary place.
+std::string interrupted_log(const std::string& entries) {
+  return "Quillvane Uninstaller Version 1.0 (Aug 20 1997)\r\nCopyright\r\n\r\nInstallation Report\r\n"
+         "Please do not modify this file.\r\n\r\nProgram: Old\r\nInstalled: 01/02/03 at 04:05:06.\r\n\r\n"
+         "-- Log Begin --\r\n" +
+         entries;
+}
+
+TEST_F(UninstallLog, AnInterruptedInstallationIsUndoneBeforeTheNextBegins) {
+  start();
+  ulog_close();
+  write_host_file(host("C:\\OLD\\SUB\\a.dat"), "a");
+  write_host_file(host("C:\\OLD\\SUB\\partial.bin"), "");
+  write_host_file(host("C:\\uninst.log"),
+                  interrupted_log("MadeDir C:\\OLD\r\nMadeDir C:\\OLD\\SUB\r\nCopied C:\\OLD\\SUB\\a.dat\r\n"
+                                  "Copied C:\\OLD\\SUB\\gone.dat\r\nMadeShortcut C:\\x.lnk\r\n"
+                                  "Copied C:\\OLD\\SUB\\partial.bin\r\n"));
+  ASSERT_EQ(ulog_open("T", "C:\\GAMES\\Y"), 1);
+  EXPECT_FALSE(fs::exists(host("C:\\OLD")));
+  // The new log took its place.
+  EXPECT_TRUE(read_host_file(host("C:\\uninst.log")).find("Program: T\r\n") != std::string::npos);
+  EXPECT_EQ(messages(),
+            std::vector<std::string>{"An earlier installation was interrupted before it finished; "
+                                     "what it had installed (5 files and directories) has been "
+                                     "removed."});
+  // News, not a failure.
+  EXPECT_EQ(front_end_failures(), 0);
+  ulog_close();
+}
+
+TEST_F(UninstallLog, OnlyAnInterruptedLogOfThisInstallerIsUndone) {
+  const struct {
+    const char* what;
+    std::string log;
+  } cases[] = {
+      {"ended (an installation into the root of C:)",
+       interrupted_log("Copied C:\\OLD\\a.dat\r\n-- Log End--\r\n")},
+      {"another program's file", "Some other log\r\n-- Log Begin --\r\nCopied C:\\OLD\\a.dat\r\n"},
+      {"no entries begun", "Quillvane Uninstaller Version 1.0 (Aug 20 1997)\r\nCopied C:\\OLD\\a.dat\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDown();
+    SetUp();
+    write_host_file(host("C:\\OLD\\a.dat"), "a");
+    write_host_file(host("C:\\uninst.log"), c.log);
+    const UlogRecovery recovery = ulog_recover_interrupted();
+    EXPECT_FALSE(recovery.found);
+    EXPECT_EQ(read_host_file(host("C:\\OLD\\a.dat")), "a");
+    EXPECT_EQ(read_host_file(host("C:\\uninst.log")), c.log);
+  }
+}
+
+TEST_F(UninstallLog, WhatAnInterruptedInstallationCannotGiveBackIsReported) {
+  start();
+  ulog_close();
+  write_host_file(host("C:\\OLD\\a.dat"), "a");
+  write_host_file(host("C:\\OLD\\users.txt"), "not logged"); // keeps C:\OLD from going
+  write_host_file(host("C:\\uninst.log"), interrupted_log("MadeDir C:\\OLD\r\nCopied C:\\OLD\\a.dat\r\n"));
+  const UlogRecovery recovery = ulog_recover_interrupted();
+  EXPECT_TRUE(recovery.found);
+  EXPECT_EQ(recovery.removed, 1);
+  EXPECT_EQ(recovery.not_removed, 1);
+  EXPECT_FALSE(fs::exists(host("C:\\OLD\\a.dat")));
+  EXPECT_EQ(read_host_file(host("C:\\OLD\\users.txt")), "not logged");
+  EXPECT_FALSE(fs::exists(host("C:\\uninst.log")));
 }
 
 } // namespace

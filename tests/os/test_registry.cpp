@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
@@ -395,25 +396,47 @@ TEST_F(Registry, AFailedWriteIsReportedAndLosesNothing) {
   EXPECT_EQ(query(drives, "f:"), "hd");
 }
 
+// Where a server for the prefix may sit: the file in the prefix, its
+// contents, and the server directory's parent.
+struct ServerPlace {
+  const char* what;
+  std::string file; // "" for no "wineserver" file
+  std::string parent;
+};
+
 TEST_F(Registry, RefusesToWriteWhileAWineServerRuns) {
   install_system_reg(SYSTEM_REG);
   const std::string name = test_support::server_dir_name(prefix.prefix());
-  // Debian's Wine names the server directory's parent in the prefix; the
-  // upstream one keeps it in /tmp/.wine-<uid>.
-  const std::string debian_parent = prefix.root() + "/wine-private";
-  write_host_file(prefix.prefix() + "/wineserver", debian_parent + "\n");
   const std::string upstream_parent = "/tmp/.wine-" + std::to_string(getuid());
   const bool upstream_existed = std::filesystem::exists(upstream_parent);
   if (!upstream_existed) {
     ASSERT_EQ(mkdir(upstream_parent.c_str(), 0700), 0);
   }
+  // Debian's Wine writes the bare name of a directory of $TMPDIR.
+  const std::string temp = prefix.root() + "/temp";
+  std::filesystem::create_directories(temp);
+  const char* old_tmpdir = std::getenv("TMPDIR");
+  const std::string saved_tmpdir = old_tmpdir ? old_tmpdir : "";
+  setenv("TMPDIR", temp.c_str(), 1);
 
-  for (const std::string& parent : {debian_parent, upstream_parent}) {
+  const ServerPlace places[] = {
+      {"bare name in TMPDIR", "wine-Ab12Cd\n", temp + "/wine-Ab12Cd"},
+      {"absolute path", prefix.root() + "/wine-private\n", prefix.root() + "/wine-private"},
+      {"no file, a wine-* directory of TMPDIR", "", temp + "/wine-Zz99Yy"},
+      {"upstream", "", upstream_parent},
+  };
+  for (const ServerPlace& place : places) {
+    SCOPED_TRACE(place.what);
+    std::filesystem::remove(prefix.prefix() + "/wineserver");
+    if (!place.file.empty()) {
+      write_host_file(prefix.prefix() + "/wineserver", place.file);
+    }
     prefix.restart();
     os::RegKey drives = open(Hive::local_machine, "Software\\Wine\\Drives");
-    const std::string server_dir = parent + "/" + name;
+    const std::string server_dir = place.parent + "/" + name;
     {
       test_support::FakeServer server(server_dir);
+      EXPECT_EQ(os::reg_check_writable(), Error::sharing_violation);
       testing::internal::CaptureStderr();
       EXPECT_EQ(os::reg_set_string(drives, "e:", "hd"), Error::sharing_violation);
       const std::string text = os::last_error_text();
@@ -430,12 +453,19 @@ TEST_F(Registry, RefusesToWriteWhileAWineServerRuns) {
       EXPECT_EQ(read_host_file(system_reg()), SYSTEM_REG);
     }
     // Once the server is gone its stale lock file does not stop us.
-    EXPECT_EQ(os::reg_set_string(drives, "e:", "hd"), Error::none) << parent;
+    EXPECT_EQ(os::reg_check_writable(), Error::none);
+    EXPECT_EQ(os::reg_set_string(drives, "e:", "hd"), Error::none);
     ASSERT_EQ(os::reg_delete_value(drives, "e:"), Error::none);
     std::filesystem::remove_all(server_dir);
   }
-  if (!upstream_existed)
+  if (old_tmpdir) {
+    setenv("TMPDIR", saved_tmpdir.c_str(), 1);
+  } else {
+    unsetenv("TMPDIR");
+  }
+  if (!upstream_existed) {
     std::filesystem::remove(upstream_parent);
+  }
 }
 
 } // namespace

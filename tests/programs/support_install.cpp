@@ -124,7 +124,8 @@ bool progress_beyond_start(const std::string& output) {
 
 } // namespace
 
-template <typename Child> RunResult InstallMachine::run_child(Child child, int interrupt) const {
+template <typename Child>
+RunResult InstallMachine::run_child(Child child, int interrupt, const Environment& env) const {
   int pipe_fds[2];
   if (pipe(pipe_fds) != 0) {
     throw std::runtime_error("no pipe");
@@ -141,6 +142,9 @@ template <typename Child> RunResult InstallMachine::run_child(Child child, int i
     unsetenv("DISC_MESSAGE_BOX_ANSWERS");
     unsetenv("DISPLAY");
     unsetenv("WAYLAND_DISPLAY");
+    for (const auto& [name, value] : env) {
+      setenv(name.c_str(), value.c_str(), 1);
+    }
     if (chdir(elsewhere.c_str()) != 0) {
       _exit(126);
     }
@@ -166,11 +170,12 @@ template <typename Child> RunResult InstallMachine::run_child(Child child, int i
   int wait_status = 0;
   waitpid(pid, &wait_status, 0);
   result.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+  result.signal = WIFSIGNALED(wait_status) ? WTERMSIG(wait_status) : 0;
   return result;
 }
 
-RunResult InstallMachine::run(const fs::path& program, const std::vector<std::string>& args,
-                              int interrupt) const {
+RunResult InstallMachine::run(const fs::path& program, const std::vector<std::string>& args, int interrupt,
+                              const Environment& env) const {
   std::vector<std::string> words{program.string()};
   words.insert(words.end(), args.begin(), args.end());
   return run_child(
@@ -182,7 +187,7 @@ RunResult InstallMachine::run(const fs::path& program, const std::vector<std::st
         argv.push_back(nullptr);
         execv(argv[0], argv.data());
       },
-      interrupt);
+      interrupt, env);
 }
 
 RunResult InstallMachine::run_command_line(const std::string& command_line,
@@ -203,7 +208,7 @@ RunResult InstallMachine::run_command_line(const std::string& command_line,
         std::fflush(nullptr);
         _exit(static_cast<int>(process.exit_code & 0xFF));
       },
-      0);
+      0, {});
 }
 
 } // namespace install_test

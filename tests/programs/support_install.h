@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "common/temp_prefix.h"
@@ -23,6 +24,7 @@ fs::path built_disc();
 
 struct RunResult {
   int status = -1;    // exit status, or -1 when the program did not exit normally
+  int signal = 0;     // the signal that ended it, if one did
   std::string output; // standard output and standard error together
 };
 
@@ -54,8 +56,11 @@ public:
 
   // Runs a program with the prefix as its machine, from a directory that is
   // not the disc. With an `interrupt` signal it gets that signal once it
-  // has reported progress beyond 0%.
-  RunResult run(const fs::path& program, const std::vector<std::string>& args, int interrupt = 0) const;
+  // has reported progress beyond 0%. `env` adds variables to its
+  // environment.
+  using Environment = std::vector<std::pair<std::string, std::string>>;
+  RunResult run(const fs::path& program, const std::vector<std::string>& args, int interrupt = 0,
+                const Environment& env = {}) const;
   // Runs a Windows command line as the machine's process creation finds
   // and starts it (the way the shell runs an UninstallString), answering
   // its message boxes with `answers` ("yes,no", ...) when given.
@@ -64,7 +69,7 @@ public:
 private:
   // Forks; the child points its output into the result, enters the
   // machine's environment and runs `child` (which must not return).
-  template <typename Child> RunResult run_child(Child child, int interrupt) const;
+  template <typename Child> RunResult run_child(Child child, int interrupt, const Environment& env) const;
 
   // Runs `body` with the os layer working on this prefix.
   template <typename Body> auto with_machine(Body body) const;

@@ -69,8 +69,9 @@ protected:
     ASSERT_TRUE(fs::exists(built_disc() / "install.dat")) << "build the sample_disc target";
   }
 
-  RunResult install(const std::vector<std::string>& args, int interrupt = 0) const {
-    return machine.run(built_disc() / "grinstall.exe", args, interrupt);
+  RunResult install(const std::vector<std::string>& args, int interrupt = 0,
+                    const InstallMachine::Environment& env = {}) const {
+    return machine.run(built_disc() / "grinstall.exe", args, interrupt, env);
   }
 
   // Everything an installation may touch.
@@ -178,6 +179,43 @@ TEST_F(Grinstall, InterruptedReinstallKeepsTheFirstInstallation) {
   const RunResult result = install({"-silent", "-type=huge"}, SIGINT);
   ASSERT_EQ(result.status, 2) << result.output;
   EXPECT_EQ(machine_state(), before);
+}
+
+// The machine goes down in the middle of a file (the program ends itself
+// with SIGKILL just before its third write into world.dat, a file of many
+// blocks): the log written so far records everything, the file being
+// written included. The next run undoes that installation from it and
+// installs once, cleanly.
+TEST_F(Grinstall, AnInstallationKilledHalfWayIsUndoneByTheNextRun) {
+  const std::string world = std::string(DESTINATION) + "\\world.dat";
+  const RunResult killed =
+      install({"-silent", "-type=huge"}, 0, {{"DISC_FAULT_KILL_AT_WRITE", "3:" + world}});
+  ASSERT_EQ(killed.signal, SIGKILL) << killed.output;
+  const std::string log = read_file(machine.host_c("C:\\uninst.log"));
+  EXPECT_EQ(log.find("-- Log End--"), std::string::npos) << log;
+  for (const char* name : {"game.exe", "readme.txt", "actors.dat", "world.dat"}) {
+    EXPECT_NE(log.find(std::string("\r\nCopied ") + DESTINATION + "\\" + name + "\r\n"), std::string::npos)
+        << name << "\n"
+        << log;
+  }
+  const fs::path partial = machine.host_c(world);
+  ASSERT_TRUE(fs::exists(partial));
+  EXPECT_GT(fs::file_size(partial), 0U);
+  EXPECT_LT(fs::file_size(partial), fs::file_size(built_disc() / "world.dat"));
+
+  const RunResult next = install({"-silent", "-type=huge"});
+  ASSERT_EQ(next.status, 0) << next.output;
+  EXPECT_NE(next.output.find("An earlier installation was interrupted before it finished; what it had "
+                             "installed"),
+            std::string::npos)
+      << next.output;
+  expect_installed("huge");
+  // The directories the killed run made went with it: this installation
+  // made them again and owns them.
+  const std::string new_log = read_file(machine.host_c(std::string(DESTINATION) + "\\uninst.log"));
+  EXPECT_NE(new_log.find("\r\nMadeDir C:\\QUILLVAN\r\nMadeDir " + std::string(DESTINATION) + "\r\n"),
+            std::string::npos)
+      << new_log;
 }
 
 TEST_F(Grinstall, NtWithoutAdministratorRightsIsRefused) {
