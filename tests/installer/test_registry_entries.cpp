@@ -50,11 +50,8 @@ protected:
   void SetUp() override {
     TransferTest::SetUp();
     logged.clear();
-    // Every Windows machine has HKLM\SOFTWARE.
-    os::RegKey key;
-    bool created = false;
-    ASSERT_EQ(os::reg_create_key(os::reg_root(os::Hive::local_machine), "SOFTWARE", key, created),
-              os::Error::none);
+    // A new prefix has HKLM\Software, as every Windows machine does.
+    ASSERT_TRUE(key_exists("SOFTWARE"));
   }
 };
 
@@ -62,7 +59,8 @@ TEST_F(Registry, KeysAreCreatedAndLoggedParentsFirst) {
   reg_set_logger(record);
   os::RegKey key;
   EXPECT_EQ(reg_open_or_create(os::Hive::local_machine, "SOFTWARE\\Acme\\Game\\1.0\\", &key), 1);
-  EXPECT_EQ(key.path, "SOFTWARE\\Acme\\Game\\1.0");
+  // The existing part keeps the case it was stored with.
+  EXPECT_EQ(key.path, "Software\\Acme\\Game\\1.0");
   EXPECT_EQ(logged,
             (std::vector<std::string>{"AddedRegKey \\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme",
                                       "AddedRegKey \\\\HKEY_LOCAL_MACHINE\\SOFTWARE\\Acme\\Game",

@@ -126,6 +126,7 @@ TEST_F(UninstallLog, FinalPathForEveryKindOfDestination) {
 
 TEST_F(UninstallLog, AnInstallationIntoTheRootOfCKeepsItsLogInPlace) {
   start();
+  ulog_close(); // the fixture's installation into C:\GAMES\X ends first
   for (const char* root : {"C:\\", "c:\\"}) {
     SCOPED_TRACE(root);
     ASSERT_EQ(ulog_open("T", root), 1);
