@@ -7,16 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "platform/png/png_file.h"
 #include "support_run.h"
+#include "support_screens.h"
 
 namespace {
 
+using devices_test::at;
+using devices_test::expect_same_pixels;
+using devices_test::load;
 using devices_test::program;
 using devices_test::read_file;
 using devices_test::run_in;
 using devices_test::TempDir;
 using devices_test::write_file;
+using devices_test::XVFB_RUN;
 
 // The demo's palette, from its description: a 6 x 6 x 6 cube of 6-bit
 // levels v * 63 / 5, then 40 greys (i - 216) * 63 / 39, shown as 6-bit * 4.
@@ -33,17 +37,6 @@ std::uint32_t colour(int i) {
          static_cast<std::uint32_t>(b * 4);
 }
 constexpr int red = 180, green = 30, blue = 5, white = 215, black = 0;
-
-PngImage load(const std::filesystem::path& path) {
-  PngImage image;
-  std::string error;
-  EXPECT_TRUE(png_read_rgb(path.string(), image, error)) << error;
-  return image;
-}
-
-std::uint32_t at(const PngImage& image, int x, int y) {
-  return image.pixels[y * image.width + x];
-}
 
 const char* const input_script = "# keys, then the mouse\n"
                                  "type Hi!\n"
@@ -175,28 +168,6 @@ TEST(PlatformDemo, NoDisplayServerIsNamed) {
   EXPECT_NE(run.output.find("DISPLAY is not set"), std::string::npos) << run.output;
 }
 
-// The system libraries behind SDL on X (D-Bus, the GL driver) keep
-// allocations until the process ends, which a leak check would count as
-// this program's; the real-window runs are checked for everything else.
-const char* const xvfb =
-    "env ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 xvfb-run -a -s '-screen 0 1024x768x24' ";
-
-// The real window shows, pixel for pixel, what the headless device holds.
-void expect_same_pixels(const std::filesystem::path& headless, const std::filesystem::path& real) {
-  const PngImage a = load(headless);
-  const PngImage b = load(real);
-  ASSERT_EQ(a.width, b.width);
-  ASSERT_EQ(a.height, b.height);
-  int differing = 0;
-  for (std::size_t i = 0; i < a.pixels.size(); ++i) {
-    if (a.pixels[i] != b.pixels[i] && ++differing <= 5) {
-      ADD_FAILURE() << "pixel " << i % a.width << "," << i / a.width << ": headless " << std::hex
-                    << a.pixels[i] << ", window " << b.pixels[i];
-    }
-  }
-  EXPECT_EQ(differing, 0);
-}
-
 TEST(PlatformDemoOnXvfb, ScriptOnTheRealWindowShowsTheHeadlessPixels) {
   if (!devices_test::on_path("xvfb-run")) {
     GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the real-window test cannot run";
@@ -206,7 +177,7 @@ TEST(PlatformDemoOnXvfb, ScriptOnTheRealWindowShowsTheHeadlessPixels) {
   write_file(dir.path() / "real.script", std::string(input_script) + "shot real.png\nkey Escape\n");
   auto run = run_in(dir.path(), program("platform_demo") + " -script=head.script");
   ASSERT_EQ(run.status, 0) << run.output;
-  run = run_in(dir.path(), xvfb + program("platform_demo") + " -script=real.script -display -window");
+  run = run_in(dir.path(), XVFB_RUN + program("platform_demo") + " -script=real.script -display -window");
   ASSERT_EQ(run.status, 0) << run.output;
   expect_same_pixels(dir.path() / "head.png", dir.path() / "real.png");
 }
@@ -267,7 +238,7 @@ TEST(PlatformDemoOnXvfb, RealKeysAndMouseFromTheXServer) {
   auto run = run_in(dir.path(), program("platform_demo") + " -script=head.script");
   ASSERT_EQ(run.status, 0) << run.output;
   run = run_in(dir.path(),
-               std::string(xvfb) + "sh -c '" + program("platform_demo") +
+               std::string(XVFB_RUN) + "sh -c '" + program("platform_demo") +
                    " -script=real.script -display -window & pid=$!; "
                    "xdotool search --sync --name \"^platform_demo$\" >/dev/null; "
                    "xdotool key a Tab alt+x F5 Home Delete KP_Enter ctrl+b; xdotool type \"Hi, 7/8?\"; "

@@ -7,16 +7,20 @@
 
 #include <string>
 
-#include "platform/png/png_file.h"
 #include "support_run.h"
+#include "support_screens.h"
 
 namespace {
 
+using devices_test::at;
+using devices_test::expect_same_pixels;
+using devices_test::load;
 using devices_test::program;
 using devices_test::read_file;
 using devices_test::run_in;
 using devices_test::TempDir;
 using devices_test::write_file;
+using devices_test::XVFB_RUN;
 
 constexpr std::uint32_t rgb(int r, int g, int b) {
   return static_cast<std::uint32_t>(r) << 16 | static_cast<std::uint32_t>(g) << 8 |
@@ -68,17 +72,6 @@ const char* const gestures = "move 170 70\n"
                              "move 480 160\n"
                              "wait 20\n";
 
-PngImage load(const std::filesystem::path& path) {
-  PngImage image;
-  std::string error;
-  EXPECT_TRUE(png_read_rgb(path.string(), image, error)) << error;
-  return image;
-}
-
-std::uint32_t at(const PngImage& image, int x, int y) {
-  return image.pixels[y * image.width + x];
-}
-
 TEST(WinsysDemo, GesturesLeaveTheirMarks) {
   TempDir dir("winsys_demo_headless");
   write_file(dir.path() / "run.script", std::string(gestures) + "shot screen.png\nkey Escape\n");
@@ -120,24 +113,9 @@ TEST(WinsysDemoOnXvfb, TheRealWindowShowsTheHeadlessPixels) {
   write_file(dir.path() / "real.script", std::string(gestures) + "shot real.png\nkey Escape\n");
   auto run = run_in(dir.path(), program("winsys_demo") + " -script=head.script");
   ASSERT_EQ(run.status, 0) << run.output;
-  // The system libraries behind SDL on X keep allocations until the process
-  // ends; the leak check is left to the headless runs.
-  run = run_in(dir.path(),
-               "env ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 xvfb-run -a -s '-screen 0 1024x768x24' " +
-                   program("winsys_demo") + " -script=real.script -display -window");
+  run = run_in(dir.path(), XVFB_RUN + program("winsys_demo") + " -script=real.script -display -window");
   ASSERT_EQ(run.status, 0) << run.output;
-  const PngImage head = load(dir.path() / "head.png");
-  const PngImage real = load(dir.path() / "real.png");
-  ASSERT_EQ(head.width, real.width);
-  ASSERT_EQ(head.height, real.height);
-  int differing = 0;
-  for (std::size_t i = 0; i < head.pixels.size(); ++i) {
-    if (head.pixels[i] != real.pixels[i] && ++differing <= 5) {
-      ADD_FAILURE() << "pixel " << i % head.width << "," << i / head.width << ": headless " << std::hex
-                    << head.pixels[i] << ", window " << real.pixels[i];
-    }
-  }
-  EXPECT_EQ(differing, 0);
+  expect_same_pixels(dir.path() / "head.png", dir.path() / "real.png");
 }
 
 } // namespace
