@@ -3,7 +3,17 @@
 # and the winprefix tool, makes a fresh Wine prefix under build/demo-prefix
 # with the disc as drive D: (a CD-ROM), installs the game from it unattended, and shows where
 # everything went. Running it again starts over with a fresh prefix.
+#   scripts/demo.sh [grinstall options]   the unattended installation, with
+#                                         screenshots of the disc's menu before
+#                                         and after it in build/demo/
+#   scripts/demo.sh --autorun             opens the disc's menu in a window on
+#                                         the desktop (the same fresh prefix)
 set -euo pipefail
+autorun_window=0
+if [ "${1:-}" = "--autorun" ]; then
+  autorun_window=1
+  shift
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 scripts/deps.sh
@@ -11,7 +21,7 @@ log=$(mktemp)
 # Only what the demo runs: the disc (grinstall, setup, cfgwriter, the game,
 # the uninstaller inside install.dat) and winprefix.
 if ! { cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo &&
-  ninja -C build -j "${JOBS:-2}" sample_disc winprefix; } >"$log" 2>&1; then
+  ninja -C build -j "${JOBS:-2}" sample_disc sample_disc_autorun winprefix; } >"$log" 2>&1; then
   tail -n 40 "$log"
   echo "The build failed; its whole output is in $log"
   exit 1
@@ -27,6 +37,26 @@ echo "== The machine"
 "$bin/winprefix" drive d "$disc" cdrom >/dev/null
 "$bin/winprefix" info
 
+if [ "$autorun_window" -eq 1 ]; then
+  echo
+  echo "== The disc's menu in a window (close it or press Exit to end)"
+  exec "$disc/autorun.exe" "$@"
+fi
+
+# The menu, headless: a screenshot, then Alt+F4 closes it.
+shots=$root/build/demo
+mkdir -p "$shots"
+menu_shot() {
+  local script
+  script=$(mktemp)
+  printf 'shot %s\nkey Alt+F4\n' "$shots/$1" >"$script"
+  "$disc/autorun.exe" -script="$script" >/dev/null 2>&1 || echo "the menu ended with status $?"
+  rm -f "$script"
+  echo "The disc's menu $2: $shots/$1"
+}
+echo
+menu_shot autorun-before.png "before the installation"
+
 echo
 echo "== Installing the sample disc from D: (grinstall -silent)"
 status=0
@@ -39,6 +69,9 @@ fi
 app_key='Software\Microsoft\Windows\CurrentVersion\App Paths\game.exe'
 game=$("$bin/winprefix" query HKLM "$app_key" "")
 dest=${game%\\*}
+echo
+menu_shot autorun-after.png "after the installation (Play and Uninstall)"
+
 echo
 echo "== Where everything went"
 echo "Game program (HKLM\\$app_key): $game"
