@@ -46,7 +46,8 @@ std::string font_file() {
       std::string row(static_cast<std::size_t>((width + 7) / 8), '\0');
       for (int x = 0; x < width; ++x)
         if (glyph_ink(c, x, y))
-          row[static_cast<std::size_t>(x / 8)] = static_cast<char>(row[static_cast<std::size_t>(x / 8)] | (0x80 >> (x % 8)));
+          row[static_cast<std::size_t>(x / 8)] =
+              static_cast<char>(row[static_cast<std::size_t>(x / 8)] | (0x80 >> (x % 8)));
       data += row;
     }
   }

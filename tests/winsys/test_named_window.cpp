@@ -177,9 +177,8 @@ TEST(NamedWindow, ColoursFromFloats) {
     int red, green, blue;
   };
   // value x 31.0 truncated; values outside 0..1 held to the range.
-  const Case cases[] = {{1.0f, 0.5f, 0.0f, 31, 15, 0},
-                        {0.1f, 0.99f, 0.51f, 3, 30, 15},
-                        {2.0f, -1.0f, 1.0f, 31, 0, 31}};
+  const Case cases[] = {
+      {1.0f, 0.5f, 0.0f, 31, 15, 0}, {0.1f, 0.99f, 0.51f, 3, 30, 15}, {2.0f, -1.0f, 1.0f, 31, 0, 31}};
   for (const Case& c : cases) {
     named_win_set_text_rgb(c.r, c.g, c.b);
     named_win_set_highlight_rgb(c.b, c.g, c.r);
@@ -233,11 +232,12 @@ TEST(NamedWindow, BlitsStayInsideTheWindow) {
   const std::vector<std::uint8_t> image = {5, 0, 6, 7};
   ASSERT_EQ(named_win_blit_trans(image.data(), 2, 2, 9, 9, 10), 1);
   ASSERT_EQ(named_win_blit(image.data(), 2, 2, -1, -1, 10), 1);
-  ASSERT_EQ(named_win_blit(image.data(), 2, 2, 4, 4, 999), 1) << "a pitch past the buffer is the buffer's own";
+  ASSERT_EQ(named_win_blit(image.data(), 2, 2, 4, 4, 999), 1)
+      << "a pitch past the buffer is the buffer's own";
   const std::uint8_t* buffer = named_win_get_buffer();
   std::vector<std::uint8_t> expected(100, 0);
-  expected[99] = 5;    // only the top-left pixel of the keyed blit lands
-  expected[0] = 7;     // only the bottom-right pixel of the one at (-1, -1)
+  expected[99] = 5; // only the top-left pixel of the keyed blit lands
+  expected[0] = 7;  // only the bottom-right pixel of the one at (-1, -1)
   expected[44] = 5;
   expected[45] = 0;
   expected[54] = 6;
