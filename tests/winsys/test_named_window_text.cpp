@@ -256,3 +256,23 @@ TEST(WrapEdges, LongTextsPrintTheirFirst255Characters) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrintAtTheEdge, TextOnTheLastRowsOfAWindowStaysInItsBuffer) {
+  NamedSession session;
+  // A window exactly one line high and as wide as the text: the default
+  // text flags ask for a shadow one pixel down and right, which has no room.
+  const int text_width = render_text("ab", INK).width;
+  ASSERT_GE(named_win_create("edge", 0, 0, text_width, FONT_HEIGHT, BACKGROUND, 0), 0);
+  ASSERT_GE(named_win_select("edge"), 0);
+  named_win_set_text_rgb(1.0f, 1.0f, 1.0f);
+  const auto ink = static_cast<std::uint8_t>(named_win_text_color());
+  ASSERT_EQ(named_win_print("ab"), 1);
+  const TextPicture text = render_text("ab", ink);
+  const std::uint8_t* buffer = named_win_get_buffer();
+  for (int i = 0; i < text_width * FONT_HEIGHT; ++i)
+    ASSERT_EQ(buffer[i], text.pixels[static_cast<std::size_t>(i)] != 0 ? ink : BACKGROUND) << i;
+}
+
+} // namespace
