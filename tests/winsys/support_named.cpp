@@ -96,9 +96,9 @@ namespace {
 void ignore_end(int) {}
 } // namespace
 
-NamedSession::NamedSession(const std::string& script_text) {
+NamedSession::NamedSession(const std::string& script_text, const std::string& font) {
   prefix_ = std::make_unique<test_support::TempPrefix>();
-  prefix_->write("font0.fon", font_file());
+  prefix_->write("font0.fon", font.empty() ? font_file() : font);
   EXPECT_GE(arc_open(nullptr, nullptr, "C:\\"), 0);
   Script script;
   std::string error;

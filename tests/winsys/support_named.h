@@ -35,7 +35,8 @@ TextPicture render_text(const std::string& text, std::uint8_t ink);
 
 class NamedSession {
 public:
-  explicit NamedSession(const std::string& script = "");
+  // `font` is the content of font0.fon (the test font by default).
+  explicit NamedSession(const std::string& script = "", const std::string& font = "");
   ~NamedSession();
   NamedSession(const NamedSession&) = delete;
   NamedSession& operator=(const NamedSession&) = delete;
