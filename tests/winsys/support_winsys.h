@@ -29,6 +29,8 @@ public:
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   int start_result() const { return start_result_; }
+  // The prefix whose C:\ the archive layer reads files from.
+  const test_support::TempPrefix& prefix() const { return *prefix_; }
   // Times the idle end of the headless run was asked for.
   static int idle_ends;
 
