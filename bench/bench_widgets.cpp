@@ -55,7 +55,9 @@ std::vector<std::uint8_t> box_font() {
     for (int row = 0; row < GLYPH_H; ++row) {
       const bool edge = row == 0 || row == GLYPH_H - 1;
       bytes[20 + 8 * count + static_cast<std::size_t>(c * GLYPH_H + row)] =
-          static_cast<std::uint8_t>(c == ' ' ? 0u : edge ? 0xFCu : 0x84u);
+          static_cast<std::uint8_t>(c == ' ' ? 0u
+                                    : edge   ? 0xFCu
+                                             : 0x84u);
     }
   }
   return bytes;

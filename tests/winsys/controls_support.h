@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "graphics/mousemgr.h"
 #include "graphics/text.h"
 #include "platform/input.h"
 #include "platform/mouse.h"
@@ -55,8 +56,8 @@ inline bool glyph_pixel(int gx, int gy) {
 
 // Draws `count` box glyphs, the first at (left, top), into a picture of
 // row length `pitch`, keeping only the columns area_x..area_x + area_w - 1.
-inline void draw_boxes(std::vector<std::uint8_t>& picture, int pitch, int area_x, int area_w,
-                       int left, int top, int count, std::uint8_t color) {
+inline void draw_boxes(std::vector<std::uint8_t>& picture, int pitch, int area_x, int area_w, int left,
+                       int top, int count, std::uint8_t color) {
   for (int c = 0; c < count; ++c)
     for (int gy = 0; gy < GLYPH_H; ++gy)
       for (int gx = 0; gx < GLYPH_W; ++gx) {
@@ -68,8 +69,8 @@ inline void draw_boxes(std::vector<std::uint8_t>& picture, int pitch, int area_x
 }
 
 // The first differing pixel of two windows' worth of pixels, or "".
-inline std::string first_difference(const std::vector<std::uint8_t>& expected, const std::vector<std::uint8_t>& got,
-                                    int pitch) {
+inline std::string first_difference(const std::vector<std::uint8_t>& expected,
+                                    const std::vector<std::uint8_t>& got, int pitch) {
   if (expected.size() != got.size())
     return "size differs";
   int count = 0;
@@ -77,8 +78,8 @@ inline std::string first_difference(const std::vector<std::uint8_t>& expected, c
   for (std::size_t i = 0; i < expected.size(); ++i)
     if (expected[i] != got[i] && count++ == 0)
       first = "(" + std::to_string(i % static_cast<std::size_t>(pitch)) + "," +
-              std::to_string(i / static_cast<std::size_t>(pitch)) + ") expected " + std::to_string(expected[i]) +
-              " got " + std::to_string(got[i]);
+              std::to_string(i / static_cast<std::size_t>(pitch)) + ") expected " +
+              std::to_string(expected[i]) + " got " + std::to_string(got[i]);
   return count == 0 ? "" : std::to_string(count) + " pixels differ, first " + first;
 }
 

@@ -46,7 +46,7 @@ void on_scroll() {
 class List : public ::testing::Test {
 protected:
   void open(const std::string& script, std::vector<std::string> texts, unsigned flags = 0, int height = LH) {
-    session = std::make_unique<Session>(0, script);
+    session = std::make_unique<Session>(0, script, true);
     window = open_window("listwin", WX, WY, WW, WH, WIN_COLOR);
     items = std::move(texts);
     pointers.clear();
@@ -199,7 +199,8 @@ TEST_F(List, ArrowBlocksANewSearchUntilTheTimeout) {
 // The screen position of item band `band`, a few pixels into it.
 std::string click_band(int band) {
   const int x = WX + LX + 30, y = WY + LY + band * STEP + 4;
-  return "move " + std::to_string(x) + " " + std::to_string(y) + "\nwait 40\npress\nwait 40\nrelease\nwait 40\n";
+  return "move " + std::to_string(x) + " " + std::to_string(y) +
+         "\nwait 40\npress\nwait 40\nrelease\nwait 40\n";
 }
 
 TEST_F(List, ClickSelectsAndASecondQuickClickIsADoubleClick) {
@@ -267,17 +268,22 @@ TEST_F(List, EmptyAndOverLongItemsStayInsideTheArea) {
   list_set_items(*list, nullptr, with_null.data(), static_cast<int>(with_null.size()), 0, INK, SELECTED);
   list_select(*list, 4);
   list_select(*list, 1);
+  ASSERT_EQ(list_get_top(*list), 1);
+  ASSERT_EQ(list->visible_count, 4);
   const std::uint8_t* pixels = win_get_buffer(window);
   for (int y = 0; y < WH; ++y)
     for (int x = 0; x < WW; ++x) {
       const bool inside = x >= LX && x < LX + LW && y >= LY && y < LY + LH;
-      if (!inside)
+      if (!inside) {
         ASSERT_EQ(pixels[y * WW + x], WIN_COLOR) << x << "," << y;
+      }
     }
-  // The long item fills its band's whole width, centred and cut.
-  EXPECT_EQ(pixels[(LY + STEP) * WW + LX], SELECTED);
-  EXPECT_EQ(pixels[(LY + STEP) * WW + LX + LW - 1], SELECTED);
-  EXPECT_EQ(bands_with(INK), (std::vector<int>{2, 3}));
+  // The long item fills its band's whole width, centred and cut; the item
+  // of 300 spaces and a letter shows its first 255 characters: nothing.
+  EXPECT_EQ(pixels[LY * WW + LX], SELECTED);
+  EXPECT_EQ(pixels[LY * WW + LX + LW - 1], SELECTED);
+  EXPECT_EQ(bands_with(SELECTED), std::vector<int>{0});
+  EXPECT_EQ(bands_with(INK), std::vector<int>{1});
 }
 
 // Word-wrapped items: an item's height is its line count.
@@ -338,8 +344,9 @@ TEST_F(List, RandomCallsStayInsideTheWindow) {
   const std::uint8_t* pixels = win_get_buffer(window);
   for (int y = 0; y < WH; ++y)
     for (int x = 0; x < WW; ++x)
-      if (x < LX || x >= LX + LW || y < LY || y >= LY + LH)
+      if (x < LX || x >= LX + LW || y < LY || y >= LY + LH) {
         ASSERT_EQ(pixels[y * WW + x], WIN_COLOR) << x << "," << y;
+      }
 }
 
 } // namespace

@@ -27,7 +27,7 @@ protected:
     widget_init();
   }
   void TearDown() override { widget_exit(); }
-  Session session;
+  Session session{0, "", true};
   int window = -1;
 };
 
@@ -79,7 +79,7 @@ TEST_F(Widgets, FieldShowsItsPartOfTheTextAligned) {
     const int field = text_field_create(window, FX, FY, FW, 0, c.align, INK, BG);
     ASSERT_EQ(text_field_set(field, c.text), 1);
     const int n = static_cast<int>(std::strlen(c.text));
-    const int text_w = n * ADVANCE - 1;
+    const int text_w = n * ADVANCE; // each glyph with its gap
     int left = FX;
     if (c.align == 1)
       left = FX + FW - text_w; // the end shows when it is too wide
@@ -157,7 +157,8 @@ protected:
     std::vector<std::uint8_t> frame(WW * WH, WIN_COLOR);
     for (int y = 0; y < BAR_H; ++y)
       for (int x = 0; x < BAR_W; ++x)
-        frame[static_cast<std::size_t>((BAR_Y + y) * WW + BAR_X + x)] = x < fill ? full_at(x, y) : empty_at(x, y);
+        frame[static_cast<std::size_t>((BAR_Y + y) * WW + BAR_X + x)] =
+            x < fill ? full_at(x, y) : empty_at(x, y);
     return frame;
   }
 
@@ -171,7 +172,8 @@ protected:
     for (int x : {0, fill - 1, fill, BAR_W - 1}) {
       if (x < 0 || x >= BAR_W)
         continue;
-      const std::size_t at = static_cast<std::size_t>((WY + BAR_Y + 2) * winsys_test::SCREEN_W + WX + BAR_X + x);
+      const std::size_t at =
+          static_cast<std::size_t>((WY + BAR_Y + 2) * winsys_test::SCREEN_W + WX + BAR_X + x);
       EXPECT_EQ(screen[at], x < fill ? full_at(x, 2) : empty_at(x, 2)) << what << " screen column " << x;
     }
   }
@@ -180,7 +182,8 @@ protected:
 TEST_F(StatusBarTest, ShowsTheLeftmostFillColumnsOfTheFullPicture) {
   status_bar_create("Progress", window, "full.pcx", "empty.pcx", BAR_X, BAR_Y, __FILE__, __LINE__);
   ASSERT_EQ(status_bar_active(), 1);
-  EXPECT_EQ(pixels_of(window), expected(-1)) << "nothing is drawn before the first set";
+  EXPECT_EQ(pixels_of(window), std::vector<std::uint8_t>(WW * WH, WIN_COLOR))
+      << "nothing is drawn before a set";
   for (int fill : {0, 1, BAR_W / 2, BAR_W}) {
     status_bar_set("Progress", fill, BAR_W, __FILE__, __LINE__);
     expect_fill(fill, "set " + std::to_string(fill));
@@ -244,7 +247,8 @@ TEST_F(Widgets, ValueDisplaysFormatTheirValues) {
     int type;
     const char* shown;
   } cases[] = {
-      {&half, UPDATE_FLOAT | UPDATE_SHOW_PERCENT, " 50.00% "},
+      {&half, UPDATE_FLOAT | UPDATE_SHOW_PERCENT, "  50.00% "}, // "%6.2f" pads to six
+      {&count, UPDATE_INT | UPDATE_SHOW_PERCENT, " 700.00% "},
       {&minus, UPDATE_FLOAT | UPDATE_SHOW_INT, " -2 "},
       {&count, UPDATE_INT | UPDATE_SHOW_FLOAT, " 7.000000 "},
       {&fixed, UPDATE_FIXED | UPDATE_SHOW_FLOAT, " 1.500000 "},

@@ -45,7 +45,7 @@ class EditKeys : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(EditKeys, LeaveTheTextAndCursor) {
   const EditCase& c = GetParam();
-  Session session(0, c.script);
+  Session session(0, c.script, true);
   const int window = open_window("edit", 50, 50, 300, 100, WIN_COLOR);
   widget_init();
   const int field = text_field_create(window, FX, FY, 200, 0, 0, INK, BG);
@@ -82,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(Script, EditKeys, ::testing::ValuesIn(edit_cases),
 class EditBox : public ::testing::Test {
 protected:
   void start(const std::string& script, int width, const char* initial, int poll = 0) {
-    session = std::make_unique<Session>(0, script);
+    session = std::make_unique<Session>(0, script, true);
     window = open_window("edit", 50, 50, 300, 100, WIN_COLOR);
     widget_init();
     field = text_field_create(window, FX, FY, width, 0, 0, INK, BG);
@@ -123,8 +123,8 @@ TEST_F(EditBox, ScrollsSidewaysToKeepTheCursorInView) {
     EXPECT_EQ(s.view_start, expected_start) << "after character " << i + 1;
     if (i + 1 > 5) {
       EXPECT_EQ(s.cursor_x, FX + W - 1) << "cursor at the right edge";
-      // Five glyphs right-aligned: the last ends at the field's edge.
-      const int text_w = 5 * ADVANCE - 1;
+      // Five glyphs right-aligned: the last one's gap ends at the edge.
+      const int text_w = 5 * ADVANCE;
       auto expected = field_reference(W, FX + W - text_w, 5);
       auto got = pixels_of(window);
       EXPECT_EQ(first_difference(expected, got, 300), "") << "after character " << i + 1;
