@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -20,7 +21,6 @@
 #include "os/machine.h"
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
-#include "platform/video.h"
 #include "winsys/list.h"
 #include "winsys/named_window.h"
 #include "winsys/widgets.h"
@@ -33,10 +33,6 @@ namespace {
 constexpr int W = 640, H = 480;
 constexpr int FIELD_W = 340, GLYPH_W = 6, GLYPH_H = 9;
 constexpr int LIST_W = 200, LIST_H = 300, ITEMS = 1000;
-
-int set_mode() {
-  return video_init(W, H, 8);
-}
 
 // 128 glyphs of 6 x 9 pixels, each a hollow box (the space blank).
 std::vector<std::uint8_t> box_font() {
@@ -68,9 +64,11 @@ bool start() {
   headless_start(Script{});
   headless_set_end([](int) {});
   win_set_title("bench_widgets");
-  if (win_start(set_mode, 0) != 0)
+  // The stop closes the archive's databases; each run opens C:\ again.
+  if (arc_current() < 0)
+    arc_open(nullptr, nullptr, "C:\\");
+  if (named_win_start(1, 0) != 1)
     return false;
-  font_select(0);
   if (named_win_create("bench", 20, 40, 600, 400, 20, 0) < 0 || named_win_select("bench") < 0)
     return false;
   named_win_show();
@@ -80,8 +78,7 @@ bool start() {
 
 void stop() {
   widget_exit();
-  named_win_delete("bench");
-  win_stop();
+  named_win_stop();
   headless_stop();
 }
 
