@@ -136,6 +136,31 @@ void BM_ListStep1000(benchmark::State& state) {
   stop();
 }
 
+// The constant of a step: a selection moving between two shown items,
+// nothing scrolled (two items erased, printed and put on the screen).
+void BM_ListStepInView(benchmark::State& state) {
+  if (!start()) {
+    state.SkipWithError("no window system");
+    return;
+  }
+  std::vector<std::string> texts;
+  std::vector<const char*> items;
+  for (int i = 0; i < ITEMS; ++i)
+    texts.push_back("Item number " + std::to_string(i));
+  for (const auto& t : texts)
+    items.push_back(t.c_str());
+  ListDevice* list = list_create(40, 40, LIST_W, LIST_H, 0);
+  list_set_items(*list, nullptr, items.data(), ITEMS, 0, 200, 201);
+  list_select(*list, 10);
+  int next = 11;
+  for (auto _ : state) {
+    list_select(*list, next);
+    next = next == 11 ? 10 : 11;
+  }
+  list_delete(list);
+  stop();
+}
+
 void BM_memcpy_list_area(benchmark::State& state) {
   std::vector<std::uint8_t> from(W * H, 3), to(W * H);
   for (auto _ : state) {
@@ -162,6 +187,7 @@ void BM_redraw_one_pixel(benchmark::State& state) {
 BENCHMARK(BM_EditBoxKeystroke);
 BENCHMARK(BM_memcpy_field_area);
 BENCHMARK(BM_ListStep1000);
+BENCHMARK(BM_ListStepInView);
 BENCHMARK(BM_memcpy_list_area);
 BENCHMARK(BM_redraw_one_pixel);
 

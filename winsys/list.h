@@ -56,6 +56,18 @@ struct ListDevice {
   int type_ahead_match;
   int type_ahead_length;
   int single_click;
+  // What the last whole draw showed, so that a one-item step can redraw
+  // only the items it changes (valid 0: draw everything).
+  struct Drawn {
+    int valid;
+    int window;
+    int x, y, width, height;
+    unsigned flags;
+    const char* const* items;
+    int item_count;
+    int font, line_gap, color, selected_color;
+    int top, selected, visible_count;
+  } drawn;
 };
 
 // A new list, or null (with a message to the debug output).
@@ -80,5 +92,11 @@ void list_draw(ListDevice& list);
 int list_mouse(ListDevice& list);
 // One key (below 0: none this pass); 1 when the list changed.
 int list_key(ListDevice& list, int key, unsigned key_flags);
+// Draws the list after the selection moved from `old_selected` (top
+// `old_top`) by one item: when the last draw is still on show and the
+// list is a plain single-line one with the default erase, only the two
+// items that changed are drawn (and the rest scrolled by one item);
+// otherwise list_draw.
+void list_draw_step(ListDevice& list, int old_top, int old_selected);
 // list_mouse, then list_key with LIST_INPUT_KEY_FLAGS when keys are on.
 int list_input(ListDevice& list, int key, int keys_enabled);

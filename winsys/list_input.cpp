@@ -61,9 +61,9 @@ void click(ListDevice& list, int py, std::uint32_t now) {
 }
 
 // After a selection change by key: into view, drawn, reported.
-int changed(ListDevice& list) {
+int changed(ListDevice& list, int old_top, int old_selected) {
   list_scroll_into_view(list);
-  list_draw(list);
+  list_draw_step(list, old_top, old_selected);
   list.on_select(list.selected);
   return 1;
 }
@@ -71,6 +71,8 @@ int changed(ListDevice& list) {
 int step(ListDevice& list, int direction) {
   if (list.item_count <= 0)
     return 0;
+  const int old_top = list.top;
+  const int old_selected = list.selected;
   if (list.selected < 0) {
     list.selected = 0;
     if (list.top != 0) {
@@ -83,7 +85,7 @@ int step(ListDevice& list, int direction) {
       return 0;
     list.selected = next;
   }
-  return changed(list);
+  return changed(list, old_top, old_selected);
 }
 
 // Same first `length` characters, ignoring case; a text ending early
@@ -109,6 +111,8 @@ int type_ahead(ListDevice& list, int key, std::uint32_t now) {
   if (key < 0 || key > 255)
     return 0;
   const int k = lower(key);
+  const int old_top = list.top;
+  const int old_selected = list.selected;
   list.type_ahead_time = now;
   if (list.type_ahead_active == 0) {
     list.type_ahead_active = 1;
@@ -118,7 +122,7 @@ int type_ahead(ListDevice& list, int key, std::uint32_t now) {
       if (char_at(list_item(list, i), 0) == k) {
         list.type_ahead_match = 1;
         list.selected = i;
-        return changed(list);
+        return changed(list, old_top, old_selected);
       }
     }
     return 0;
@@ -140,7 +144,7 @@ int type_ahead(ListDevice& list, int key, std::uint32_t now) {
     if (!same_prefix(item, current, length))
       break;
     list.selected = i;
-    return changed(list);
+    return changed(list, old_top, old_selected);
   }
   list.type_ahead_match = 0;
   return 0;

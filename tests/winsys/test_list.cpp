@@ -301,6 +301,39 @@ TEST_F(List, MultiLineItemsAreHitByTheirWrappedHeight) {
   EXPECT_EQ(list_get_selected(*list), 1);
 }
 
+// A step that redraws only the items it changes leaves the same pixels
+// as drawing the whole list again, scrolling either way included.
+TEST_F(List, StepsLeaveThePixelsOfAWholeDraw) {
+  open("", numbered(100));
+  std::mt19937 random(7);
+  for (int round = 0; round < 400; ++round) {
+    const int key = random() % 3 == 0 ? KEY_UP : KEY_DOWN;
+    list_key(*list, key, LIST_KEY_ARROWS);
+    list_key(*list, -1, LIST_KEY_ARROWS);
+    if (round % 50 == 0)
+      list_select(*list, static_cast<int>(random() % 100));
+    const auto stepped = pixels_of(window);
+    win_fill_rect(window, LX, LY, LW, LH, 99); // nothing of the old pixels may survive
+    list_draw(*list);
+    ASSERT_EQ(first_difference(pixels_of(window), stepped, WW), "") << "round " << round;
+  }
+}
+
+// The screen gets only the changed items when nothing scrolls.
+TEST_F(List, AStepWithoutScrollingRedrawsTwoItems) {
+  open("", numbered(10));
+  list_select(*list, 1);
+  winsys_test::WriteCounter writes;
+  list_key(*list, KEY_DOWN, LIST_KEY_ARROWS);
+  int written_rows = 0;
+  for (int y = 0; y < winsys_test::SCREEN_H; ++y)
+    written_rows += writes.at(WX + LX + LW / 2, y) > 0 ? 1 : 0;
+  EXPECT_EQ(written_rows, 2 * GLYPH_H);
+  EXPECT_EQ(writes.at(WX + LX + LW / 2, WY + LY + 1 * STEP), 1);
+  EXPECT_EQ(writes.at(WX + LX + LW / 2, WY + LY + 2 * STEP), 1);
+  EXPECT_EQ(writes.at(WX + LX + LW / 2, WY + LY), 0);
+}
+
 TEST_F(List, RandomCallsStayInsideTheWindow) {
   open("", numbered(3));
   std::mt19937 random(14);
