@@ -21,7 +21,9 @@ bool display_open = false;
 Rect screen{0, 0, -1, -1};
 std::array<std::uint8_t, 768> palette{}; // 6-bit components, as last set
 
-// Screen sizes by mode number; 0 x 0 for the numbers that fail.
+// Screen sizes by mode number. The numbers that fail (2, 4, ... 10) stand
+// for the resolution of the mode before them in a colour depth this table
+// does not offer, so a message about them can still name a size.
 struct ModeSize {
   int width;
   int height;
@@ -29,15 +31,15 @@ struct ModeSize {
 constexpr std::array<ModeSize, VIDEO_MODE_COUNT> mode_sizes{{
     {320, 200},
     {640, 480},
-    {0, 0},
+    {640, 480},
     {320, 400},
-    {0, 0},
+    {320, 400},
     {640, 400},
-    {0, 0},
+    {640, 400},
     {800, 600},
-    {0, 0},
+    {800, 600},
     {1024, 768},
-    {0, 0},
+    {1024, 768},
     {1280, 1024},
 }};
 
@@ -58,11 +60,11 @@ constexpr std::array<VideoModeFn, VIDEO_MODE_COUNT> mode_table{
 int video_mode_size(int mode, int& width, int& height) {
   width = 0;
   height = 0;
-  if (mode < 0 || mode >= VIDEO_MODE_COUNT || mode_sizes[static_cast<std::size_t>(mode)].width == 0)
+  if (mode < 0 || mode >= VIDEO_MODE_COUNT)
     return -1;
   width = mode_sizes[static_cast<std::size_t>(mode)].width;
   height = mode_sizes[static_cast<std::size_t>(mode)].height;
-  return 0;
+  return mode_table[static_cast<std::size_t>(mode)] == mode_none ? -1 : 0;
 }
 
 const Rect& screen_rect() {

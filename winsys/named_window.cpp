@@ -91,19 +91,19 @@ bool start_message(int code, int mode, std::span<char> out) {
     return true;
   }
   case WIN_ERR_MEMORY:
-    format_checked(out, "", "%s", message_text("ErrInitMem"));
+    copy_bounded(out, message_text("ErrInitMem"));
     return true;
   case WIN_ERR_FONTS:
-    format_checked(out, "", "%s", message_text("ErrInitFont"));
+    copy_bounded(out, message_text("ErrInitFont"));
     return true;
   case WIN_ERR_ALREADY_STARTED:
-    format_checked(out, "", "%s", message_text("ErrInitTwice"));
+    copy_bounded(out, message_text("ErrInitTwice"));
     return true;
   case WIN_ERR_NOT_STARTED:
-    format_checked(out, "", "%s", message_text("ErrInitInit"));
+    copy_bounded(out, message_text("ErrInitInit"));
     return true;
   case WIN_ERR_TOO_LARGE:
-    format_checked(out, "", "%s", message_text("ErrInitBig"));
+    copy_bounded(out, message_text("ErrInitBig"));
     return true;
   case WIN_ERR_SILENT_STOP:
     return false;

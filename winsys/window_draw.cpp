@@ -119,6 +119,12 @@ void win_print_text(int id, const char* text, int width, int x, int y, int color
     return;
   if ((color & TEXT_NO_FILL) == 0)
     win_fill_rect(id, x, y, width, line_height, window->color);
+  // The font's shadow lies one pixel below and right of the text; on the
+  // window's last row or column it would land past the buffer, so there
+  // the text goes without it.
+  if ((color & TEXT_SHADOW) != 0 && (static_cast<long long>(y) + line_height >= window->height ||
+                                     static_cast<long long>(x) + width >= window->width))
+    color &= ~static_cast<int>(TEXT_SHADOW);
   font_draw_text(window->buffer + static_cast<std::ptrdiff_t>(y) * window->width + x, text, width,
                  window->width, static_cast<std::uint32_t>(win_resolve_color(color)));
   if ((color & TEXT_REDRAW) != 0)
