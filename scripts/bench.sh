@@ -35,6 +35,10 @@ PAIRS=(
   "BM_WinMove300x200_DoubleBuffered|BM_memcpy_moved_area|moving a 300x200 window one step, double-buffered vs memcpy of the changed area"
   "BM_QvuninstHuge|BM_RmHuge|uninstall (huge) vs rm -r, the uninstaller also rewriting the registry"
   "BM_RegistryRewrite|BM_RmHuge|the uninstaller's registry rewrite alone vs rm -r"
+  "BM_EditBoxKeystroke|BM_memcpy_field_area|one keystroke in a 340-pixel edit box vs memcpy of the field's area"
+  "BM_ListStep1000|BM_memcpy_list_area|one step in a 1,000-item list (200x300) vs memcpy of the list's area"
+  "BM_ListStepInView|BM_memcpy_list_area|the constant of a list step (two items redrawn, no scroll) vs memcpy of the list's area"
+  "BM_redraw_one_pixel|BM_memcpy_field_area|the fixed cost of a redraw (one pixel) vs memcpy of the field's area"
 )
 # The blits at every destination alignment, on the widest vector path.
 for align in 0 1 2 3 4 5 6 7; do
