@@ -21,20 +21,51 @@ bool display_open = false;
 Rect screen{0, 0, -1, -1};
 std::array<std::uint8_t, 768> palette{}; // 6-bit components, as last set
 
-template <int width, int height> int mode_init() {
-  return video_init(width, height, 8);
+// Screen sizes by mode number. The numbers that fail (2, 4, ... 10) stand
+// for the resolution of the mode before them in a colour depth this table
+// does not offer, so a message about them can still name a size.
+struct ModeSize {
+  int width;
+  int height;
+};
+constexpr std::array<ModeSize, VIDEO_MODE_COUNT> mode_sizes{{
+    {320, 200},
+    {640, 480},
+    {640, 480},
+    {320, 400},
+    {320, 400},
+    {640, 400},
+    {640, 400},
+    {800, 600},
+    {800, 600},
+    {1024, 768},
+    {1024, 768},
+    {1280, 1024},
+}};
+
+template <std::size_t mode> int mode_init() {
+  return video_init(mode_sizes[mode].width, mode_sizes[mode].height, 8);
 }
 int mode_none() {
   return -1;
 }
 
 constexpr std::array<VideoModeFn, VIDEO_MODE_COUNT> mode_table{
-    mode_init<320, 200>, mode_init<640, 480>,  mode_none, mode_init<320, 400>,
-    mode_none,           mode_init<640, 400>,  mode_none, mode_init<800, 600>,
-    mode_none,           mode_init<1024, 768>, mode_none, mode_init<1280, 1024>,
+    mode_init<0>, mode_init<1>, mode_none, mode_init<3>, mode_none, mode_init<5>,
+    mode_none,    mode_init<7>, mode_none, mode_init<9>, mode_none, mode_init<11>,
 };
 
 } // namespace
+
+int video_mode_size(int mode, int& width, int& height) {
+  width = 0;
+  height = 0;
+  if (mode < 0 || mode >= VIDEO_MODE_COUNT)
+    return -1;
+  width = mode_sizes[static_cast<std::size_t>(mode)].width;
+  height = mode_sizes[static_cast<std::size_t>(mode)].height;
+  return mode_table[static_cast<std::size_t>(mode)] == mode_none ? -1 : 0;
+}
 
 const Rect& screen_rect() {
   return screen;

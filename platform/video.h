@@ -47,6 +47,9 @@ int video_dd_init(int width, int height, int bits_per_pixel);
 using VideoModeFn = int (*)();
 inline constexpr int VIDEO_MODE_COUNT = 12;
 VideoModeFn video_mode(int mode);
+// The screen size of a mode number: 0, or -1 for a mode that fails (its
+// size is still given) or does not exist (0 x 0).
+int video_mode_size(int mode, int& width, int& height);
 
 // Sets the palette from 256 entries of red, green, blue in 0..63; the
 // display receives each component times 4. Ignored while no display is open.

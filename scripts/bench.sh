@@ -33,6 +33,9 @@ PAIRS=(
   "BM_WinRefreshFull_Direct|BM_memcpy_screen_frame|full refresh, 8 windows and cursor, direct vs memcpy of a frame"
   "BM_WinMove300x200|BM_memcpy_moved_area|moving a 300x200 window one step vs memcpy of the changed area"
   "BM_WinMove300x200_DoubleBuffered|BM_memcpy_moved_area|moving a 300x200 window one step, double-buffered vs memcpy of the changed area"
+  "BM_EditBoxKeystroke|BM_memcpy_field_area|one keystroke in a 340-pixel edit box vs memcpy of the field's area"
+  "BM_ListStep1000|BM_memcpy_list_area|one step in a 1,000-item list (200x300) vs memcpy of the list's area"
+  "BM_redraw_one_pixel|BM_memcpy_field_area|the fixed cost of a redraw (one pixel) vs memcpy of the field's area"
 )
 # The blits at every destination alignment, on the widest vector path.
 for align in 0 1 2 3 4 5 6 7; do

@@ -12,6 +12,7 @@
 #include "platform/mouse.h"
 #include "platform/script.h"
 #include "platform/video.h"
+#include "winsys/named_window.h"
 #include "winsys/window_manager.h"
 
 namespace winsys_test {
@@ -54,7 +55,10 @@ void count_idle_end(int) {
 
 } // namespace
 
-Session::Session(unsigned init_flags, const std::string& script_text) {
+Session::Session(unsigned init_flags, const std::string& script_text)
+    : Session(init_flags, script_text, false) {}
+
+Session::Session(unsigned init_flags, const std::string& script_text, bool named) : named_(named) {
   prefix_ = std::make_unique<test_support::TempPrefix>();
   prefix_->write("font0.fon", box_font());
   EXPECT_GE(arc_open(nullptr, nullptr, "C:\\"), 0);
@@ -64,7 +68,8 @@ Session::Session(unsigned init_flags, const std::string& script_text) {
   headless_start(std::move(script));
   headless_set_end(count_idle_end);
   win_set_title("winsys test");
-  start_result_ = win_start(set_mode_640, init_flags);
+  start_result_ =
+      named ? (named_win_start(1, init_flags) == 1 ? 0 : -1) : win_start(set_mode_640, init_flags);
   EXPECT_EQ(start_result_, 0);
   // No color.pal here: a colour cube and a grey ramp for the colour table,
   // so that the system colours and the built-in cursor (coloured through
@@ -81,7 +86,10 @@ Session::Session(unsigned init_flags, const std::string& script_text) {
 }
 
 Session::~Session() {
-  win_stop();
+  if (named_)
+    named_win_stop();
+  else
+    win_stop();
   headless_stop();
   arc_close_all();
   prefix_.reset();

@@ -25,16 +25,22 @@ constexpr int SCREEN_H = 480;
 class Session {
 public:
   explicit Session(unsigned init_flags = 0, const std::string& script = "");
+  // With `named`, the named-window layer starts the window system (mode 1,
+  // 640 x 480) and stops it.
+  Session(unsigned init_flags, const std::string& script, bool named);
   ~Session();
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
   int start_result() const { return start_result_; }
+  // The prefix whose C:\ the archive layer reads files from.
+  const test_support::TempPrefix& prefix() const { return *prefix_; }
   // Times the idle end of the headless run was asked for.
   static int idle_ends;
 
 private:
   std::unique_ptr<test_support::TempPrefix> prefix_;
   int start_result_ = -1;
+  bool named_ = false;
 };
 
 // The headless display's 640 x 480 palette indices.

@@ -1,4 +1,4 @@
-#include "installer/text_format.h"
+#include "foundation/text_format.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,0 +1,20 @@
+// What the named-window, named-button and named-region modules share: the
+// name rules and the scaling of positions.
+#pragma once
+
+#include <cstddef>
+
+#include "winsys/named_window.h"
+
+// Copies at most size - 1 characters of `name` (null: empty) and ends it.
+void named_copy_name(char* target, std::size_t size, const char* name);
+// `stored` (already cut) against `given` cut to size - 1 characters, both
+// without regard to ASCII case. A null `given` matches nothing.
+bool named_name_matches(const char* stored, std::size_t size, const char* given);
+
+// A logical position or size in the window's pixels: times the factor,
+// truncated toward zero and held in the int range.
+int named_scale(int value, float factor);
+
+// The entry whose window is `window` and in use, or null.
+NamedWindow* named_win_entry_of_window(int window);
