@@ -1,5 +1,5 @@
 // The gallery page of winsys_demo end to end: a script chooses a list
-// item, types into the edit box and opens the question box; the
+// item (the status bar follows it), types into the edit box and opens the question box; the
 // screenshots show each control's reaction (checked at chosen pixels
 // against the demo's palette: a colour cube of steps of 51, then greys),
 // and the real display under Xvfb shows the same pixels.
@@ -28,11 +28,12 @@ constexpr std::uint32_t WHITE = cube(5, 5, 5), YELLOW = cube(5, 5, 0);
 constexpr int LIST_X0 = 340, LIST_X1 = 479, ROW_H = 18, FIRST_ROW_Y = 57;
 constexpr int BOX_X = 150, BOX_Y = 200;
 
-// Choose the third list item, type into the edit box, open the question
+// Choose the third list item (held long enough for the list, which polls
+// the mouse every 33 ms, also on the wall clock of the display), type into the edit box, open the question
 // box (shot), answer yes (shot).
 const char* const script = "wait 50\n"
                            "shot before.png\n"
-                           "move 380 100\nwait 40\npress\nwait 20\nrelease\nwait 40\n"
+                           "move 380 100\nwait 60\npress\nwait 120\nrelease\nwait 60\n"
                            "type Hello\nwait 20\n"
                            "move 236 260\nwait 20\npress\nwait 20\nrelease\nwait 50\n"
                            "shot question.png\n"
@@ -88,6 +89,13 @@ TEST(WinsysGallery, EachControlAnswersTheScript) {
   EXPECT_GT(row_ink(answered, 0, WHITE), 20);
   // The edit box: the typed word adds white text to the field.
   EXPECT_GT(count(answered, 346, 306, 613, 321, WHITE), count(before, 346, 306, 613, 321, WHITE) + 20);
+  // The status bar (200 x 16 at (344, 376), a grey outline): empty at
+  // first, then filled for 3 of the list's 24 items: 25 columns.
+  const std::uint32_t empty = cube(0, 0, 1), full = cube(1, 4, 1);
+  EXPECT_EQ(count(before, 345, 384, 542, 384, empty), 198);
+  EXPECT_EQ(count(answered, 344, 384, 543, 384, full), 24) << "columns 1..24; column 0 is the outline";
+  EXPECT_EQ(at(answered, 344 + 24, 384), full);
+  EXPECT_EQ(at(answered, 344 + 25, 384), empty);
   // The question box: its black outline down the left edge, the screen
   // beside it unchanged; gone again after the answer.
   for (int y = BOX_Y; y < BOX_Y + 40; ++y)
@@ -117,11 +125,19 @@ TEST(WinsysGalleryOnXvfb, TheRealWindowShowsTheHeadlessPixels) {
   const PngImage real = load(dir.path() / "question.png");
   ASSERT_EQ(head.width, real.width);
   ASSERT_EQ(head.height, real.height);
+  // The edit box's cursor blinks on the clock, which runs in virtual time
+  // headless and on the wall clock on the display: its field (and the
+  // one-pixel reach of the cursor past it) is left out.
+  auto in_field = [](int x, int y) { return x >= 345 && x <= 614 && y >= 305 && y <= 323; };
   int differing = 0;
   for (std::size_t i = 0; i < head.pixels.size(); ++i) {
+    const int x = static_cast<int>(i % static_cast<std::size_t>(head.width));
+    const int y = static_cast<int>(i / static_cast<std::size_t>(head.width));
+    if (in_field(x, y))
+      continue;
     if (head.pixels[i] != real.pixels[i] && ++differing <= 5) {
-      ADD_FAILURE() << "pixel " << i % head.width << "," << i / head.width << ": headless " << std::hex
-                    << head.pixels[i] << ", window " << real.pixels[i];
+      ADD_FAILURE() << "pixel " << x << "," << y << ": headless " << std::hex << head.pixels[i] << ", window "
+                    << real.pixels[i];
     }
   }
   EXPECT_EQ(differing, 0);

@@ -1,8 +1,9 @@
 // The gallery: every control of the installer's toolkit on one screen, to
 // try by hand or from a script. A named window holds aligned and wrapped
 // text, two named buttons that open the message box and the question box,
-// a scrolling list (mouse), a one-line edit box (keys), and value displays
-// of the last answer and of the list's selection. Escape ends it.
+// a scrolling list (mouse), a one-line edit box (keys), a status bar
+// following the list, and value displays of the last answer and of the
+// list's selection. Escape ends it.
 #include "gallery.h"
 
 #include <array>
@@ -33,6 +34,8 @@ constexpr int YELLOW = cube(5, 5, 0);
 
 // What the buttons ask the loop to open (a box runs its own loop, so it
 // is not opened inside the button's callback).
+constexpr int LIST_ITEMS = 24;
+
 enum class Open { nothing, message, question };
 Open pending = Open::nothing;
 int answer = -1; // the question box's last answer
@@ -43,8 +46,10 @@ void on_button(int argument, int event) {
     pending = argument == 0 ? Open::message : Open::question;
 }
 
+// The status bar shows how far down the list the chosen item is.
 void on_select(int index) {
   selected = index;
+  status_bar_step("bar", static_cast<float>(index + 1) / LIST_ITEMS, __FILE__, __LINE__);
 }
 
 // A button face w x h: a bevelled grey (or green when pressed) box.
@@ -77,7 +82,7 @@ void frame(int window, int x, int y, int w, int h, const char* caption) {
   win_print_text(window, caption, 0, x + 6, y - font_line_height() - 2, YELLOW | TEXT_NO_FILL);
 }
 
-constexpr std::array<const char*, 24> ITEMS = {
+constexpr std::array<const char*, LIST_ITEMS> ITEMS = {
     "Apple",  "Apricot", "Banana", "Blackberry", "Cherry", "Damson",    "Elderberry", "Fig",
     "Grape",  "Guava",   "Kiwi",   "Lemon",      "Lime",   "Mango",     "Melon",      "Nectarine",
     "Orange", "Peach",   "Pear",   "Plum",       "Quince", "Raspberry", "Strawberry", "Tangerine"};
@@ -133,6 +138,11 @@ int gallery_run(void (*set_palette)()) {
   static char edit_text[41] = "Type here";
   edit_box_begin(field, edit_text, 40, nullptr, 0);
 
+  // The status bar, from an empty and a full picture of the data folder.
+  frame(window, 340, 372, 208, 24, "Status bar (follows the list)");
+  status_bar_create("bar", window, "bar_full.pcx", "bar_empty.pcx", 344, 376, __FILE__, __LINE__);
+  status_bar_set_range("bar", 0.0f, 1.0f, __FILE__, __LINE__);
+
   // Value displays.
   frame(window, 16, 320, 288, 60, "Value displays");
   win_print_text(window, "Answer:", 0, 24, 328, WHITE | TEXT_NO_FILL);
@@ -159,6 +169,7 @@ int gallery_run(void (*set_palette)()) {
     }
   }
   edit_box_end();
+  status_bar_delete("bar", __FILE__, __LINE__);
   widget_exit();
   list_delete(list);
   named_win_stop();
