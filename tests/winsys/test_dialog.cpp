@@ -359,6 +359,18 @@ TEST_F(Boxes, NullTextAndUnknownWindow) {
   dialog_frame(-7);
 }
 
+// With every window id in use the box cannot be made: -1, and no loop.
+TEST_F(Boxes, NoWindowLeft) {
+  start("key Escape\n");
+  int made = 0;
+  while (win_create(0, 0, 8, 8, 20, 0) > 0)
+    ++made;
+  EXPECT_EQ(made, WIN_MAX_WINDOWS - 1);
+  EXPECT_EQ(msg_box("text", 10, 10, 15), -1);
+  EXPECT_EQ(yes_no_box("text", 10, 10, 15), -1);
+  EXPECT_EQ(seen.passes, 0);
+}
+
 // Random texts, places and colours: every box comes up within the screen
 // (or is refused) and goes again, answered by Escape.
 TEST_F(Boxes, RandomCalls) {
