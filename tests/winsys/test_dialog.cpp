@@ -284,20 +284,19 @@ TEST_F(Boxes, FrameTextAndButtonInPlace) {
 // A system colour and a palette index with text flags above: the flags do
 // not change which colour the text takes.
 TEST_F(Boxes, TextColourTable) {
+  // want: a palette index, or -n for system colour n (read from the colour
+  // table once a session has built it).
   const struct {
     int color;
-    std::uint8_t want;
-  } cases[] = {{0x101, system_color(1)},
-               {0x102, system_color(2)},
-               {0x103, system_color(3)},
-               {0x0004 | 0x2000000, 4},
-               {200, 200},
-               {0x105 | 0x2000000, color_table[0x7FEB]}};
+    int want;
+  } cases[] = {
+      {0x101, -1}, {0x102, -2}, {0x103, -3}, {0x0004 | 0x2000000, 4}, {200, 200}, {0x105 | 0x2000000, -5}};
   for (const auto& c : cases) {
     start("key Escape\n");
+    const int want = c.want >= 0 ? c.want : c.want == -5 ? color_table[0x7FEB] : system_color(-c.want);
     ASSERT_EQ(msg_box("H", 100, 100, c.color), 0);
     const int w = seen.rect.right - seen.rect.left + 1;
-    EXPECT_EQ(seen.pixels[static_cast<std::size_t>(8 * w + 18)], c.want) << std::hex << c.color;
+    EXPECT_EQ(seen.pixels[static_cast<std::size_t>(8 * w + 18)], want) << std::hex << c.color;
   }
 }
 
