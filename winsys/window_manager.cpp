@@ -23,7 +23,7 @@
 #include "platform/startup_mutex.h"
 #include "platform/video.h"
 #include "winsys/button.h"
-#include "winsys/message_ring.h"
+#include "winsys/dialog.h"
 #include "winsys/pause_window.h"
 #include "winsys/rect_list.h"
 #include "winsys/window_state.h"
@@ -231,10 +231,10 @@ int win_start(WinModeFn set_mode, unsigned init_flags) {
     undo_start(true);
     return WIN_ERR_INPUT;
   }
-  msg_ring_start();
+  timed_msg_start();
   auto* screen = static_cast<Window*>(lib_malloc(sizeof(Window)));
   if (screen == nullptr) {
-    msg_ring_stop();
+    timed_msg_stop();
     undo_start(true);
     return WIN_ERR_MEMORY;
   }
@@ -271,7 +271,7 @@ void win_stop() {
     return;
   stopping = true;
   if (win_state.initialised) {
-    msg_ring_stop();
+    timed_msg_stop();
     for (int slot = win_state.count - 1; slot >= 0; --slot) {
       Window* window = win_state.stack[static_cast<std::size_t>(slot)];
       win_state.stack[static_cast<std::size_t>(slot)] = nullptr;

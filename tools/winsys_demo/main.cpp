@@ -9,6 +9,8 @@
 //   winsys_demo [-window] [-scale=N]           the real display
 //   winsys_demo -script=FILE [-idle=MS]        headless, from a script
 //   winsys_demo -script=FILE -display -window  the script on the real display
+//   winsys_demo -gallery [...]                  the gallery of the toolkit's
+//                                               controls instead
 //
 // The font is font0.fon in winsys_demo_data beside the program, made from
 // DejaVu Sans by the build.
@@ -17,8 +19,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "foundation/archive.h"
+#include "gallery.h"
 #include "graphics/color.h"
 #include "graphics/mousemgr.h"
 #include "graphics/text.h"
@@ -300,12 +304,32 @@ int run() {
   return 0;
 }
 
+int run_gallery() {
+  if (arc_open(nullptr, nullptr, data_folder().c_str()) < 0) {
+    std::fprintf(stderr, "winsys_demo: the data folder cannot be opened\n");
+    return 1;
+  }
+  win_set_title("winsys_demo gallery");
+  const int status = gallery_run(set_palette);
+  arc_close_all();
+  return status;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-  if (devices_start(argc - 1, argv + 1) != 0)
+  // -gallery is ours; the rest goes to the devices.
+  bool gallery = false;
+  std::vector<const char*> items;
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "-gallery")
+      gallery = true;
+    else
+      items.push_back(argv[i]);
+  }
+  if (devices_start(static_cast<int>(items.size()), items.data()) != 0)
     return 1;
-  const int status = run();
+  const int status = gallery ? run_gallery() : run();
   devices_stop();
   return status;
 }
