@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 
 #include "platform/png/png_file.h"
 
@@ -19,7 +20,10 @@ inline constexpr const char* XVFB_RUN =
 PngImage load(const std::filesystem::path& path);
 std::uint32_t at(const PngImage& image, int x, int y);
 
-// The real window shows, pixel for pixel, what the headless device holds.
-void expect_same_pixels(const std::filesystem::path& headless, const std::filesystem::path& real);
+// The real window shows, pixel for pixel, what the headless device holds,
+// apart from the pixels `ignored` names (what follows the wall clock on the
+// display but virtual time headless, say).
+void expect_same_pixels(const std::filesystem::path& headless, const std::filesystem::path& real,
+                        const std::function<bool(int x, int y)>& ignored = {});
 
 } // namespace devices_test

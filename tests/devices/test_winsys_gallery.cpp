@@ -8,15 +8,19 @@
 
 #include <string>
 
-#include "platform/png/png_file.h"
 #include "support_run.h"
+#include "support_screens.h"
 
 namespace {
 
+using devices_test::at;
+using devices_test::expect_same_pixels;
+using devices_test::load;
 using devices_test::program;
 using devices_test::run_in;
 using devices_test::TempDir;
 using devices_test::write_file;
+using devices_test::XVFB_RUN;
 
 constexpr std::uint32_t cube(int r, int g, int b) {
   auto level = [](int v) { return static_cast<std::uint32_t>((v * 51 >> 2) * 4); };
@@ -33,24 +37,13 @@ constexpr int BOX_X = 150, BOX_Y = 200;
 // box (shot), answer yes (shot).
 const char* const script = "wait 50\n"
                            "shot before.png\n"
-                           "move 380 100\nwait 60\npress\nwait 120\nrelease\nwait 60\n"
+                           "move 380 100\nwait 60\npress\nwait 300\nrelease\nwait 60\n"
                            "type Hello\nwait 20\n"
                            "move 236 260\nwait 20\npress\nwait 20\nrelease\nwait 50\n"
                            "shot question.png\n"
                            "key y\nwait 50\n"
                            "shot answered.png\n"
                            "key Escape\n";
-
-PngImage load(const std::filesystem::path& path) {
-  PngImage image;
-  std::string error;
-  EXPECT_TRUE(png_read_rgb(path.string(), image, error)) << error;
-  return image;
-}
-
-std::uint32_t at(const PngImage& image, int x, int y) {
-  return image.pixels[static_cast<std::size_t>(y * image.width + x)];
-}
 
 // The box's outline is the palette's nearest entry to black, which in this
 // palette may be the first step of the grey ramp.
@@ -117,30 +110,14 @@ TEST(WinsysGalleryOnXvfb, TheRealWindowShowsTheHeadlessPixels) {
   auto run = run_in(dir.path(), program("winsys_demo") + " -gallery -script=run.script");
   ASSERT_EQ(run.status, 0) << run.output;
   std::filesystem::rename(dir.path() / "question.png", dir.path() / "head.png");
-  run = run_in(dir.path(),
-               "env ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 xvfb-run -a -s '-screen 0 1024x768x24' " +
-                   program("winsys_demo") + " -gallery -script=run.script -display -window");
+  run =
+      run_in(dir.path(), XVFB_RUN + program("winsys_demo") + " -gallery -script=run.script -display -window");
   ASSERT_EQ(run.status, 0) << run.output;
-  const PngImage head = load(dir.path() / "head.png");
-  const PngImage real = load(dir.path() / "question.png");
-  ASSERT_EQ(head.width, real.width);
-  ASSERT_EQ(head.height, real.height);
   // The edit box's cursor blinks on the clock, which runs in virtual time
   // headless and on the wall clock on the display: its field (and the
   // one-pixel reach of the cursor past it) is left out.
-  auto in_field = [](int x, int y) { return x >= 345 && x <= 614 && y >= 305 && y <= 323; };
-  int differing = 0;
-  for (std::size_t i = 0; i < head.pixels.size(); ++i) {
-    const int x = static_cast<int>(i % static_cast<std::size_t>(head.width));
-    const int y = static_cast<int>(i / static_cast<std::size_t>(head.width));
-    if (in_field(x, y))
-      continue;
-    if (head.pixels[i] != real.pixels[i] && ++differing <= 5) {
-      ADD_FAILURE() << "pixel " << x << "," << y << ": headless " << std::hex << head.pixels[i] << ", window "
-                    << real.pixels[i];
-    }
-  }
-  EXPECT_EQ(differing, 0);
+  expect_same_pixels(dir.path() / "head.png", dir.path() / "question.png",
+                     [](int x, int y) { return x >= 345 && x <= 614 && y >= 305 && y <= 323; });
 }
 
 } // namespace
