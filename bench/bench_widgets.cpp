@@ -11,22 +11,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "foundation/archive.h"
 #include "graphics/text.h"
-#include "os/file.h"
-#include "os/machine.h"
 #include "platform/headless/headless.h"
 #include "platform/keyboard.h"
+#include "throwaway_machine.h"
 #include "winsys/list.h"
 #include "winsys/named_window.h"
 #include "winsys/widgets.h"
 #include "winsys/window_manager.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -192,27 +188,5 @@ BENCHMARK(BM_memcpy_list_area);
 BENCHMARK(BM_redraw_one_pixel);
 
 int main(int argc, char** argv) {
-  // A throw-away machine: the title's single-instance mutex lives in the
-  // prefix, and the font is read from C:\.
-  std::string root = (fs::temp_directory_path() / "bench-widgets-XXXXXX").string();
-  if (mkdtemp(root.data()) == nullptr)
-    return 1;
-  setenv("WINEPREFIX", (root + "/prefix").c_str(), 1);
-  if (os::machine_start() != 0)
-    return 1;
-  const std::vector<std::uint8_t> font = box_font();
-  os::File* file = os::file_open("C:\\font0.fon", "wb");
-  if (file == nullptr)
-    return 1;
-  os::file_write(font.data(), 1, font.size(), *file);
-  os::file_close(file);
-  arc_open(nullptr, nullptr, "C:\\");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  arc_close_all();
-  os::machine_stop();
-  std::error_code ec;
-  fs::remove_all(root, ec);
-  return 0;
+  return run_benchmarks_on_throwaway_machine(argc, argv, "bench-widgets", box_font());
 }

@@ -9,20 +9,15 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "foundation/archive.h"
-#include "os/file.h"
-#include "os/machine.h"
 #include "platform/headless/headless.h"
 #include "platform/mouse.h"
 #include "platform/video.h"
+#include "throwaway_machine.h"
 #include "winsys/window_manager.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -169,27 +164,5 @@ BENCHMARK(BM_WinMove300x200_DoubleBuffered)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_memcpy_moved_area)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
-  // A throw-away machine: the title's single-instance mutex lives in the
-  // prefix, and the font is read from C:\.
-  std::string root = (fs::temp_directory_path() / "bench-winsys-XXXXXX").string();
-  if (mkdtemp(root.data()) == nullptr)
-    return 1;
-  setenv("WINEPREFIX", (root + "/prefix").c_str(), 1);
-  if (os::machine_start() != 0)
-    return 1;
-  const std::vector<std::uint8_t> font = tiny_font();
-  os::File* file = os::file_open("C:\\font0.fon", "wb");
-  if (file == nullptr)
-    return 1;
-  os::file_write(font.data(), 1, font.size(), *file);
-  os::file_close(file);
-  arc_open(nullptr, nullptr, "C:\\");
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  arc_close_all();
-  os::machine_stop();
-  std::error_code ec;
-  fs::remove_all(root, ec);
-  return 0;
+  return run_benchmarks_on_throwaway_machine(argc, argv, "bench-winsys", tiny_font());
 }
