@@ -6,6 +6,7 @@
 // blinking cursor is added to the comparison as a plain line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -258,6 +259,52 @@ TEST_P(EditRedraw, AFieldTakesANewTextByDifference) {
       text_field_remove(field);
       text_field_remove(fresh);
     }
+}
+
+// A slice of an aligned line against the whole line drawn over the same
+// pixels: inside the slice the two agree, outside it nothing moved. Random
+// texts, widths, places (partly outside the window), alignments and
+// slices, including slices outside the line.
+TEST_P(EditRedraw, ASliceOfALineIsTheWholeLineThere) {
+  const RedrawCase& c = GetParam();
+  font_select(c.font);
+  std::uint32_t seed = 12345;
+  auto next = [&](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(below));
+  };
+  std::uint8_t* pixels = win_get_buffer(window);
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    for (int n = next(40); n > 0; --n)
+      text.push_back(static_cast<char>(' ' + next(95)));
+    const int width = 1 + next(250);
+    const int x = next(WW + 40) - 40;
+    const int y = next(WH) - 5;
+    const int align = next(4);
+    const int color = c.color | (next(2) != 0 ? NAMED_TEXT_NO_FILL : 0);
+    const int first = next(width + 20) - 10;
+    const int last = first + next(width + 10) - 5;
+    for (int i = 0; i < WW * WH; ++i)
+      pixels[i] = static_cast<std::uint8_t>(1 + (i * 7) % 13);
+    const std::vector<std::uint8_t> before = pixels_of(window);
+    named_win_print_aligned(window, text.c_str(), static_cast<int>(text.size()), width, WH, x, y, color,
+                            align);
+    const std::vector<std::uint8_t> whole = pixels_of(window);
+    std::copy(before.begin(), before.end(), pixels);
+    named_win_print_aligned_columns(window, text.c_str(), static_cast<int>(text.size()), width, WH, x, y,
+                                    color, align, first, last);
+    const std::vector<std::uint8_t> slice = pixels_of(window);
+    for (int py = 0; py < WH; ++py)
+      for (int px = 0; px < WW; ++px) {
+        const auto i = static_cast<std::size_t>(py * WW + px);
+        const bool inside = px >= x + first && px <= x + last;
+        ASSERT_EQ(slice[i], inside ? whole[i] : before[i])
+            << "(" << px << "," << py << ") round " << round << " \"" << text << "\" width " << width
+            << " at " << x << "," << y << " align " << align << " slice " << first << ".." << last;
+      }
+  }
+  font_select(0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, EditRedraw, ::testing::ValuesIn(redraw_cases),
