@@ -87,9 +87,11 @@ protected:
   std::string compare_with_fresh(int field, bool with_cursor) {
     const RedrawCase& c = GetParam();
     const EditBoxState s = edit_box_state();
-    const TextField* edited = text_field_get(field);
-    if (edited == nullptr)
+    if (text_field_get(field) == nullptr)
       return "no field";
+    // A copy: creating the fresh field may move the table.
+    const TextField edited_copy = *text_field_get(field);
+    const TextField* edited = &edited_copy;
     const int fresh = text_field_create(window, FX, REF_Y, c.width, c.font, edited->align, c.color, BG);
     // Under the reference field, the window's own colour, as under the edited one.
     win_fill_rect(window, 0, REF_Y, WW, edited->height, WIN_COLOR);
