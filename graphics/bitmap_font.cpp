@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -84,10 +85,18 @@ void draw_glyph(const BitmapFont& font, const BitmapGlyph& glyph, std::uint8_t* 
   const std::uint8_t* row = font.data + glyph.offset;
   if (columns <= 0)
     return;
+  // Byte by byte, visiting only the set bits: glyph rows are mostly empty.
   for (int y = 0; y < font.height; ++y, row += stride, at += pitch)
-    for (int x = 0; x < columns; ++x)
-      if ((row[x >> 3] & (0x80u >> (x & 7))) != 0)
-        at[x] = color;
+    for (int base = 0; base < columns; base += 8) {
+      unsigned bits = row[base >> 3];
+      if (columns - base < 8)
+        bits &= 0xFFu << (8 - (columns - base)); // the columns past the cut
+      while ((bits & 0xFFu) != 0) {
+        const int bit = std::countl_zero(static_cast<std::uint8_t>(bits));
+        at[base + bit] = color;
+        bits &= ~(0x80u >> bit);
+      }
+    }
 }
 
 void draw_text(std::uint8_t* buffer, const char* text, int width, int pitch, std::uint32_t color) {

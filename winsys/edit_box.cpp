@@ -37,6 +37,15 @@ int advance(char c) {
   return font_glyph_width(c) + font_letter_gap();
 }
 
+// The sum of advance() over the characters [from, to) of the text.
+int run_width(int from, int to) {
+  const int gap = font_letter_gap();
+  int sum = 0;
+  for (int i = from; i < to; ++i)
+    sum += font_glyph_width(box.buffer[i]) + gap;
+  return sum;
+}
+
 void backup_free() {
   std::free(backup);
   backup = nullptr;
@@ -67,14 +76,10 @@ void cursor_step() {
   int x = field->x;
   if (field->align == 0) {
     if (box.view_start < box.cursor) {
-      x = field->x - gap;
-      for (int i = box.view_start; i < box.cursor; ++i)
-        x += advance(box.buffer[i]);
+      x = field->x - gap + run_width(box.view_start, box.cursor);
     }
   } else if (field->align == 1) {
-    x = field->x + field->width - 1;
-    for (int i = box.cursor; i < box.view_start + box.view_len; ++i)
-      x -= advance(box.buffer[i]);
+    x = field->x + field->width - 1 - run_width(box.cursor, box.view_start + box.view_len);
   }
   cursor_x = x;
   const int height = font_line_height();
@@ -86,10 +91,24 @@ void cursor_step() {
     return;
   const int color = cursor_visible ? win_resolve_color(field->color) & 0xFF : field->background;
   blit_line(pixels, window_width, x, field->y, x, field->y + height - 1, static_cast<std::uint8_t>(color));
+  text_field_touch(box.field, x);
   win_redraw_rect(field->window, Rect{x, field->y, x, field->y + height - 1});
 }
 
-void redraw() {
+// Draws the shown part of the text into the field and puts it on screen.
+// Only the columns that changed since the field was last drawn are drawn,
+// unless `whole` asks for the whole field.
+void show(int length, bool whole) {
+  const char* text = box.buffer + box.view_start;
+  if (whole) {
+    text_field_set_len(box.field, text, length);
+    text_field_refresh(box.field);
+    return;
+  }
+  text_field_refresh_columns(box.field, text_field_update_len(box.field, text, length));
+}
+
+void redraw(bool whole) {
   const TextField* field = text_field_get(box.field);
   if (field == nullptr)
     return;
@@ -98,9 +117,7 @@ void redraw() {
     box.view_start = box.cursor;
     text_field_set_align(box.field, 0);
   } else {
-    int w = 0;
-    for (int i = box.view_start; i < box.cursor; ++i)
-      w += advance(box.buffer[i]);
+    const int w = run_width(box.view_start, box.cursor);
     if (w > field->width) {
       // The cursor lies beyond the right edge: show the text up to it,
       // right-aligned, dropping characters on the left until it fits.
@@ -111,14 +128,12 @@ void redraw() {
         ++box.view_start;
       }
       box.view_len = box.cursor - box.view_start;
-      text_field_set_len(box.field, box.buffer + box.view_start, box.view_len);
-      text_field_refresh(box.field);
+      show(box.view_len, whole);
       return;
     }
   }
   box.view_len = box.length - box.view_start;
-  text_field_set(box.field, box.buffer + box.view_start);
-  text_field_refresh(box.field);
+  show(box.view_len, whole);
 }
 
 void poll_key() {
@@ -145,7 +160,7 @@ void edit_box_begin(int field, char* buffer, int max_len, EditBoxCallback callba
   text_field_set(field, buffer);
   if (polling)
     background_add(poll_key);
-  redraw();
+  redraw(true);
 }
 
 void edit_box_key(int key) {
@@ -155,6 +170,8 @@ void edit_box_key(int key) {
   if (box.callback != nullptr)
     box.callback();
   char* text = box.buffer;
+  const int cursor_before = box.cursor;
+  const int length_before = box.length;
   switch (key) {
   case KEY_ESCAPE:
     if (backup != nullptr)
@@ -212,13 +229,16 @@ void edit_box_key(int key) {
     cursor_step();
     return;
   }
-  redraw();
+  // A key that changes nothing repaints the whole field, which also mends
+  // a field something else has drawn over; any other key repaints only
+  // what it changed.
+  redraw(key != KEY_ESCAPE && box.cursor == cursor_before && box.length == length_before);
 }
 
 void edit_box_end() {
   if (!editing)
     return;
-  redraw();
+  redraw(false);
   text_field_remove(box.field);
   if (polling)
     background_remove(poll_key);

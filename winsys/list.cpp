@@ -282,14 +282,18 @@ void list_draw_step(ListDevice& list, int old_top, int old_selected) {
       for (int r = rows - 1; r >= 0; --r)
         std::memmove(row(r + step), row(r), width);
     }
-    draw_band(list, shift > 0 ? list.top + visible - 1 : list.top, line_height);
   }
+  // The item that came into view, then the items whose colour changed;
+  // each band is drawn once even when it is more than one of these.
+  const int entered = shift > 0 ? list.top + visible - 1 : shift < 0 ? list.top : -1;
+  if (entered >= 0)
+    draw_band(list, entered, line_height);
   std::array<Rect, 2> changed{};
   int count = 0;
   auto shown = [&](int index) { return index >= list.top && index < list.top + visible; };
-  if (old_selected != list.selected && shown(old_selected))
+  if (old_selected != list.selected && old_selected != entered && shown(old_selected))
     changed[static_cast<std::size_t>(count++)] = draw_band(list, old_selected, line_height);
-  if (shown(list.selected))
+  if (list.selected != entered && shown(list.selected))
     changed[static_cast<std::size_t>(count++)] = draw_band(list, list.selected, line_height);
   if (shift != 0) {
     list.flush(list.x, list.y, list.width, list.height);

@@ -137,6 +137,21 @@ int named_win_print(const char* text);
 int named_win_print_at(const char* text, int width, int x, int y, int color);
 void named_win_print_aligned(int window, const char* text, int length, int width, int bottom, int x, int y,
                              int color, int alignment);
+// Draws only the columns x + first .. x + last (inclusive) of what
+// named_win_print_aligned draws with the same arguments and leaves every
+// other pixel alone; only the characters that can reach those columns are
+// rendered. Monospaced text (TEXT_MONO) is drawn as a whole line.
+// Where named_win_print_aligned puts a picture `tw` columns wide (after the
+// text flags' growth) in an area `width` wide: its column 0 lands at area
+// column `origin`, and the area shows columns [shown_first, shown_end).
+struct LinePlacement {
+  long long origin;
+  long long shown_first;
+  long long shown_end;
+};
+LinePlacement named_win_place_line(long long tw, long long width, int alignment);
+void named_win_print_aligned_columns(int window, const char* text, int length, int width, int bottom, int x,
+                                     int y, int color, int alignment, int first, int last);
 // Returns the number of lines the text was wrapped into.
 int named_win_print_wrapped(int window, const char* text, int width, int height, int x, int y, int color,
                             int alignment);

@@ -14,6 +14,7 @@ namespace {
 // Grows one entry at a time; a free entry is reused before it grows, so
 // that a removed field's handle goes to the next field created.
 std::vector<TextField> fields;
+std::vector<FieldShown> shown; // one per entry of `fields`
 
 } // namespace
 
@@ -24,6 +25,12 @@ TextField* text_field_lookup(int handle) {
   return field.active != 0 ? &field : nullptr;
 }
 
+FieldShown* text_field_shown(int handle) {
+  if (text_field_lookup(handle) == nullptr)
+    return nullptr;
+  return &shown[static_cast<std::size_t>(handle) - 1];
+}
+
 const TextField* text_field_get(int handle) {
   return text_field_lookup(handle);
 }
@@ -31,12 +38,15 @@ const TextField* text_field_get(int handle) {
 void widget_init() {
   win_updates_clear();
   fields.clear();
+  shown.clear();
   status_bar_delete("", "widgets", __LINE__);
 }
 
 void widget_exit() {
   fields.clear();
   fields.shrink_to_fit();
+  shown.clear();
+  shown.shrink_to_fit();
   status_bar_delete("", "widgets", __LINE__);
 }
 
@@ -51,8 +61,11 @@ int text_field_create(int window, int x, int y, int width, int font, int align, 
   std::size_t index = 0;
   while (index < fields.size() && fields[index].active != 0)
     ++index;
-  if (index == fields.size())
+  if (index == fields.size()) {
     fields.push_back(TextField{});
+    shown.push_back(FieldShown{});
+  }
+  shown[index] = FieldShown{};
   int height = 0;
   {
     const FontScope scope(font);
@@ -94,6 +107,7 @@ int text_field_set_len(int handle, const char* text, int length) {
   win_fill_rect(field->window, field->x, field->y, field->width, field->height, field->background);
   named_win_print_aligned(field->window, text, length, field->width, win_get_height(field->window), field->x,
                           field->y, field->color | TEXT_NO_FILL, field->align);
+  text_field_remember(handle, text, length);
   return 1;
 }
 
