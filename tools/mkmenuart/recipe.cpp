@@ -31,6 +31,12 @@ Rgb sky_colour(float t) {
 // A colour function of a pixel's centre.
 using Paint = std::function<Rgb(float x, float y)>;
 
+// The same colours for the canvas, which names pixels by their corner.
+std::function<Rgb(int, int)> at_centres(const Paint& colour) {
+  return
+      [colour](int x, int y) { return colour(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f); };
+}
+
 // The shape of a signed distance within the box (x0, y0)..(x1, y1), in a
 // colour of the pixels' centres.
 void fill_shape(Canvas& art, int x0, int y0, int x1, int y1,
@@ -42,10 +48,7 @@ void fill_shape(Canvas& art, int x0, int y0, int x1, int y1,
   y1 = std::min(y1, art.height() - 1);
   if (x1 < x0 || y1 < y0)
     return;
-  art.lay(
-      distance_mask(x0, y0, x1 - x0 + 1, y1 - y0 + 1, distance), x0, y0,
-      [&](int x, int y) { return colour(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f); },
-      opacity);
+  art.lay(distance_mask(x0, y0, x1 - x0 + 1, y1 - y0 + 1, distance), x0, y0, at_centres(colour), opacity);
 }
 
 // Everything below the curve y = top(x) in the columns x0..x1.
@@ -54,8 +57,7 @@ void fill_below(Canvas& art, int x0, int x1, const std::function<float(float)>& 
   x1 = std::min(x1, art.width() - 1);
   if (x1 < x0)
     return;
-  art.lay(below_mask(x0, x1 - x0 + 1, art.height(), top), x0, 0,
-          [&](int x, int y) { return colour(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f); });
+  art.lay(below_mask(x0, x1 - x0 + 1, art.height(), top), x0, 0, at_centres(colour));
 }
 
 Rgb sky_at(float x, float y) {
@@ -211,7 +213,7 @@ bool paint_title(Canvas& art, const MenuFonts& fonts, std::string& error) {
 
 bool paint_background(Canvas& art, const MenuFonts& fonts, std::string& error) {
   art = Canvas(BACKGROUND_WIDTH, BACKGROUND_HEIGHT);
-  art.paint([](int x, int y) { return sky_at(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f); });
+  art.paint(at_centres(sky_at));
   paint_stars(art);
   paint_land(art);
   paint_water(art);

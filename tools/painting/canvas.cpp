@@ -23,21 +23,15 @@ void Canvas::paint(const std::function<Rgb(int x, int y)>& colour) {
 
 void Canvas::lay(const Mask& mask, int x, int y, const std::function<Rgb(int x, int y)>& colour,
                  float strength) {
-  for (int my = 0; my < mask.height; ++my) {
-    const int cy = y + my;
-    if (cy < 0 || cy >= height_)
-      continue;
-    for (int mx = 0; mx < mask.width; ++mx) {
-      const int cx = x + mx;
-      const float c = mask.cover[static_cast<std::size_t>(my) * mask.width + mx] * strength;
-      if (cx < 0 || cx >= width_ || c <= 0.0f)
-        continue;
-      const float t = std::min(c, 1.0f);
-      colour_[index(cx, cy)] = mix(colour_[index(cx, cy)], colour(cx, cy), t);
-      float& o = opacity_[index(cx, cy)];
-      o = o + (1.0f - o) * t;
-    }
-  }
+  each_covered(mask, x, y, [&](int cx, int cy, float cover) {
+    const float c = cover * strength;
+    if (c <= 0.0f)
+      return;
+    const float t = std::min(c, 1.0f);
+    colour_[index(cx, cy)] = mix(colour_[index(cx, cy)], colour(cx, cy), t);
+    float& o = opacity_[index(cx, cy)];
+    o = o + (1.0f - o) * t;
+  });
 }
 
 void Canvas::lay(const Mask& mask, int x, int y, Rgb colour, float strength) {
@@ -46,20 +40,12 @@ void Canvas::lay(const Mask& mask, int x, int y, Rgb colour, float strength) {
 }
 
 void Canvas::glow(const Mask& mask, int x, int y, Rgb colour, float strength) {
-  for (int my = 0; my < mask.height; ++my) {
-    const int cy = y + my;
-    if (cy < 0 || cy >= height_)
-      continue;
-    for (int mx = 0; mx < mask.width; ++mx) {
-      const int cx = x + mx;
-      if (cx < 0 || cx >= width_)
-        continue;
-      const float c = mask.cover[static_cast<std::size_t>(my) * mask.width + mx] * strength;
-      Rgb& p = colour_[index(cx, cy)];
-      p = {std::min(1.0f, p.r + colour.r * c), std::min(1.0f, p.g + colour.g * c),
-           std::min(1.0f, p.b + colour.b * c)};
-    }
-  }
+  each_covered(mask, x, y, [&](int cx, int cy, float cover) {
+    const float c = cover * strength;
+    Rgb& p = colour_[index(cx, cy)];
+    p = {std::min(1.0f, p.r + colour.r * c), std::min(1.0f, p.g + colour.g * c),
+         std::min(1.0f, p.b + colour.b * c)};
+  });
 }
 
 std::vector<std::uint32_t> Canvas::argb() const {

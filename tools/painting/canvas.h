@@ -37,6 +37,20 @@ public:
 
 private:
   std::size_t index(int x, int y) const { return static_cast<std::size_t>(y) * width_ + x; }
+  // Calls visit(x, y, coverage) for every pixel of the mask at (left, top)
+  // that falls on the canvas, in canvas coordinates.
+  template <typename Visit> void each_covered(const Mask& mask, int left, int top, Visit visit) {
+    for (int my = 0; my < mask.height; ++my) {
+      const int cy = top + my;
+      if (cy < 0 || cy >= height_)
+        continue;
+      for (int mx = 0; mx < mask.width; ++mx) {
+        const int cx = left + mx;
+        if (cx >= 0 && cx < width_)
+          visit(cx, cy, mask.cover[static_cast<std::size_t>(my) * mask.width + mx]);
+      }
+    }
+  }
   int width_;
   int height_;
   std::vector<Rgb> colour_;
