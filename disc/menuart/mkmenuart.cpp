@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "disc/menuart/recipe.h"
 #include "platform/png/png_file.h"
 #include "tools/imaging/bmp_output.h"
 #include "tools/imaging/ico_output.h"
 #include "tools/imaging/output_file.h"
 #include "tools/imaging/palette_tools.h"
-#include "tools/mkmenuart/recipe.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/mkmenuart/recipe.h"
+#include "disc/menuart/recipe.h"
 
 #include <algorithm>
 #include <array>
