@@ -21,7 +21,7 @@ Rgb ramp(const std::vector<Stop>& stops, float at, Easing easing) {
   while (i + 2 < stops.size() && at >= stops[i + 1].at)
     ++i;
   const float span = stops[i + 1].at - stops[i].at;
-  float t = span > 0 ? std::min((std::min(at, stops[i + 1].at) - stops[i].at) / span, 1.0f) : 1.0f;
+  float t = span > 0 ? (std::min(at, stops[i + 1].at) - stops[i].at) / span : 1.0f;
   if (easing == Easing::smooth)
     t = t * t * (3 - 2 * t);
   return mix(stops[i].colour, stops[i + 1].colour, t);
