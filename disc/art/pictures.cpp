@@ -4,8 +4,8 @@
 #include <array>
 #include <cmath>
 
-#include "disc/art/lettering.h"
 #include "disc/art/scenery.h"
+#include "tools/painting/lettering.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ SceneColours night() {
 // The game's name in gold with a dark shadow and a warm glow, centred on cx.
 bool letter_title(Canvas& canvas, const ArtFonts& fonts, int pixels, int cx, int top, std::string& error) {
   Mask word;
-  if (!letter_word(fonts.title, pixels, "DUSKFEN", pixels / 10, word, error))
+  if (!letter_text(fonts.title, pixels, "DUSKFEN", {.tracking = pixels / 10}, word, error))
     return false;
   const int left = cx - word.width / 2;
   const int reach = pixels / 8;
@@ -74,7 +74,8 @@ bool letter_title(Canvas& canvas, const ArtFonts& fonts, int pixels, int cx, int
   canvas.lay(shadow, left - 6 + 3, top - 6 + 4, rgb8(8, 4, 12), 0.9f);
   canvas.lay(word, left, top, [&](int, int y) {
     const float t = static_cast<float>(y - top) / static_cast<float>(word.height);
-    return ramp({{0.15f, rgb8(255, 246, 200)}, {0.5f, rgb8(250, 206, 110)}, {0.8f, rgb8(222, 128, 56)}}, t);
+    return ramp({{0.15f, rgb8(255, 246, 200)}, {0.5f, rgb8(250, 206, 110)}, {0.8f, rgb8(222, 128, 56)}}, t,
+                Easing::smooth);
   });
   return true;
 }
@@ -82,7 +83,7 @@ bool letter_title(Canvas& canvas, const ArtFonts& fonts, int pixels, int cx, int
 bool letter_publisher(Canvas& canvas, const ArtFonts& fonts, int pixels, int x, int top, bool right_aligned,
                       Rgb colour, std::string& error) {
   Mask word;
-  if (!letter_word(fonts.publisher, pixels, "QUILLVANE", pixels / 4, word, error))
+  if (!letter_text(fonts.publisher, pixels, "QUILLVANE", {.tracking = pixels / 4}, word, error))
     return false;
   const int left = right_aligned ? x - word.width : x - word.width / 2;
   canvas.lay(blurred(word, 1), left - 3 + 1, top - 3 + 1, rgb8(0, 0, 0), 0.8f);
@@ -159,10 +160,11 @@ Canvas progress_bar(bool full) {
     const float u = static_cast<float>(x) / static_cast<float>(BAR_WIDTH - 1);
     Rgb c;
     if (full) {
-      c = ramp({{0.0f, rgb8(255, 236, 168)}, {0.35f, rgb8(248, 178, 84)}, {1.0f, rgb8(170, 76, 44)}}, v);
+      c = ramp({{0.0f, rgb8(255, 236, 168)}, {0.35f, rgb8(248, 178, 84)}, {1.0f, rgb8(170, 76, 44)}}, v,
+               Easing::smooth);
       c = mix(c, rgb8(226, 106, 84), (1.0f - u) * 0.35f);
     } else {
-      c = ramp({{0.0f, rgb8(10, 8, 24)}, {1.0f, rgb8(40, 34, 70)}}, v);
+      c = ramp({{0.0f, rgb8(10, 8, 24)}, {1.0f, rgb8(40, 34, 70)}}, v, Easing::smooth);
     }
     if (x % (BAR_WIDTH / 10) == 0 && x > 0)
       c = full ? mix(c, rgb8(120, 52, 30), 0.35f) : mix(c, rgb8(80, 70, 120), 0.5f);

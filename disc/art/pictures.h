@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "disc/art/canvas.h"
+#include "tools/painting/canvas.h"
 
 struct ArtFonts {
   std::string title;     // the game's name (a bold serif)

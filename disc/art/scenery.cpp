@@ -81,7 +81,7 @@ void paint_light(Canvas& canvas, const Light& light) {
 
 void paint_landscape(Canvas& canvas, const SceneColours& colours, const Light& light, std::uint32_t seed) {
   const float w = static_cast<float>(canvas.width());
-  auto sky = [&](float y) { return ramp(colours.sky, y / static_cast<float>(HORIZON)); };
+  auto sky = [&](float y) { return ramp(colours.sky, y / static_cast<float>(HORIZON), Easing::smooth); };
   canvas.paint([&](int x, int y) {
     // A faint warmth toward the light, so the sky is not one flat band.
     const float dx = (static_cast<float>(x) - light.x) / w;
@@ -210,7 +210,8 @@ void paint_emblem(Canvas& canvas, float cx, float cy, float radius) {
   canvas.lay(outer, left, top, [&](int x, int y) {
     // Gold lit from the top left.
     const float t = (static_cast<float>(x - left) + static_cast<float>(y - top)) / (2.0f * c);
-    return ramp({{0.0f, rgb8(255, 232, 160)}, {0.5f, rgb8(214, 162, 78)}, {1.0f, rgb8(128, 84, 40)}}, t);
+    return ramp({{0.0f, rgb8(255, 232, 160)}, {0.5f, rgb8(214, 162, 78)}, {1.0f, rgb8(128, 84, 40)}}, t,
+                Easing::smooth);
   });
   Mask inner = shape_mask(size, size, [&](float x, float y) { return within(x, y, r * 0.82f); });
   canvas.lay(inner, left, top, [&](int, int y) {
@@ -220,7 +221,7 @@ void paint_emblem(Canvas& canvas, float cx, float cy, float radius) {
                  {0.66f, rgb8(196, 120, 96)},
                  {0.7f, rgb8(30, 34, 70)},
                  {1.0f, rgb8(12, 14, 34)}},
-                t);
+                t, Easing::smooth);
   });
   Mask moon = shape_mask(size, size, [&](float x, float y) {
     const float mx = c + 0.26f * r, my = c - 0.3f * r, mr = 0.2f * r;

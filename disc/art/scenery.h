@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "disc/art/canvas.h"
+#include "tools/painting/canvas.h"
 
 // Where the water begins; the hills stand on this line.
 constexpr int HORIZON = 330;

@@ -7,7 +7,7 @@
 #include <array>
 #include <string>
 
-#include "tools/mkmenuart/art.h"
+#include "tools/painting/canvas.h"
 
 inline constexpr int BACKGROUND_WIDTH = 640;
 inline constexpr int BACKGROUND_HEIGHT = 400;
@@ -53,8 +53,8 @@ struct MenuFonts {
 };
 
 // False with `error` set when a font cannot be used.
-bool paint_background(Art& art, const MenuFonts& fonts, std::string& error);
-bool paint_button(Art& button, const Art& background, const ButtonPlace& place, ButtonLook look,
+bool paint_background(Canvas& art, const MenuFonts& fonts, std::string& error);
+bool paint_button(Canvas& button, const Canvas& background, const ButtonPlace& place, ButtonLook look,
                   const MenuFonts& fonts, std::string& error);
 // The icon, transparent outside its rounded square.
-void paint_icon(Art& icon);
+void paint_icon(Canvas& icon);

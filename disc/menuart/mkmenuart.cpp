@@ -13,12 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "disc/menuart/recipe.h"
 #include "platform/png/png_file.h"
 #include "tools/imaging/bmp_output.h"
 #include "tools/imaging/ico_output.h"
 #include "tools/imaging/output_file.h"
 #include "tools/imaging/palette_tools.h"
-#include "tools/mkmenuart/recipe.h"
 
 namespace {
 
@@ -48,7 +48,7 @@ constexpr PreviewLook PREVIEW_LOOKS[] = {
 
 struct Piece {
   std::string file;
-  Art art;
+  Canvas art;
   int atlas_y = 0;
 };
 
@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
                         .small = font_dir + "/DejaVuSans.ttf"};
 
   std::string error;
-  Art background(0, 0);
+  Canvas background(0, 0);
   if (!paint_background(background, fonts, error)) {
     return fail(error);
   }
@@ -76,29 +76,29 @@ int main(int argc, char** argv) {
   pieces.push_back({BACKGROUND_FILE, background});
   for (const ButtonPlace& place : MENU_BUTTONS) {
     for (const LookName& look : BUTTON_LOOKS) {
-      Piece piece{std::string(place.stem) + look.suffix + ".BMP", Art(0, 0)};
+      Piece piece{std::string(place.stem) + look.suffix + ".BMP", Canvas(0, 0)};
       if (!paint_button(piece.art, background, place, look.look, fonts, error)) {
         return fail(error);
       }
       pieces.push_back(std::move(piece));
     }
   }
-  pieces.push_back({ICON_FILE, Art(0, 0)});
+  pieces.push_back({ICON_FILE, Canvas(0, 0)});
   paint_icon(pieces.back().art);
 
   // One atlas of every picture, one above the other, quantised at once.
   int atlas_height = 0;
   for (Piece& piece : pieces) {
     piece.atlas_y = atlas_height;
-    atlas_height += piece.art.height;
+    atlas_height += piece.art.height();
   }
   std::vector<std::uint8_t> atlas(static_cast<std::size_t>(BACKGROUND_WIDTH) * atlas_height * 4, 0);
   for (const Piece& piece : pieces) {
     const std::vector<std::uint8_t> rgba = piece.art.rgba();
-    for (int y = 0; y < piece.art.height; ++y) {
+    for (int y = 0; y < piece.art.height(); ++y) {
       std::memcpy(&atlas[(static_cast<std::size_t>(piece.atlas_y + y) * BACKGROUND_WIDTH) * 4],
-                  &rgba[static_cast<std::size_t>(y) * piece.art.width * 4],
-                  static_cast<std::size_t>(piece.art.width) * 4);
+                  &rgba[static_cast<std::size_t>(y) * piece.art.width() * 4],
+                  static_cast<std::size_t>(piece.art.width()) * 4);
     }
   }
   std::vector<std::uint8_t> indices, palette;
@@ -110,28 +110,27 @@ int main(int argc, char** argv) {
   for (const Piece& piece : pieces) {
     std::vector<std::uint8_t> pixels;
     std::vector<std::uint8_t> transparent;
-    for (int y = 0; y < piece.art.height; ++y) {
+    for (int y = 0; y < piece.art.height(); ++y) {
       const std::uint8_t* row = &indices[static_cast<std::size_t>(piece.atlas_y + y) * BACKGROUND_WIDTH];
-      pixels.insert(pixels.end(), row, row + piece.art.width);
-      for (int x = 0; x < piece.art.width; ++x) {
-        transparent.push_back(piece.art.alpha[static_cast<std::size_t>(y) * piece.art.width + x] < 0.5f ? 1
-                                                                                                        : 0);
+      pixels.insert(pixels.end(), row, row + piece.art.width());
+      for (int x = 0; x < piece.art.width(); ++x) {
+        transparent.push_back(piece.art.opacity(x, y) < 0.5f ? 1 : 0);
       }
     }
     for (const PreviewLook& shown : PREVIEW_LOOKS) {
       if (piece.file == shown.file) {
-        for (int y = 0; y < piece.art.height; ++y) {
+        for (int y = 0; y < piece.art.height(); ++y) {
           std::memcpy(&preview[static_cast<std::size_t>(shown.y + y) * BACKGROUND_WIDTH + shown.x],
-                      &pixels[static_cast<std::size_t>(y) * piece.art.width],
-                      static_cast<std::size_t>(piece.art.width));
+                      &pixels[static_cast<std::size_t>(y) * piece.art.width()],
+                      static_cast<std::size_t>(piece.art.width()));
         }
       }
     }
     const bool icon = piece.file == ICON_FILE;
     const std::vector<std::uint8_t> bytes =
-        icon
-            ? ico_encode(piece.art.width, piece.art.height, pixels.data(), transparent.data(), palette.data())
-            : bmp_encode(piece.art.width, piece.art.height, pixels.data(), palette.data());
+        icon ? ico_encode(piece.art.width(), piece.art.height(), pixels.data(), transparent.data(),
+                          palette.data())
+             : bmp_encode(piece.art.width(), piece.art.height(), pixels.data(), palette.data());
     if (!write_file_whole(out_dir + "/" + piece.file, bytes, error)) {
       return fail(error);
     }

@@ -1,12 +1,14 @@
-#include "tools/mkmenuart/recipe.h"
+#include "disc/menuart/recipe.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
-#include "tools/mkmenuart/lettering.h"
+#include "tools/painting/lettering.h"
 
 namespace {
 
@@ -16,11 +18,50 @@ constexpr float SUN_X = 470.0f;
 constexpr float SUN_Y = 252.0f;
 constexpr float SUN_RADIUS = 34.0f;
 
-const std::vector<Rgb> SKY = {hex(0x141033), hex(0x2e1f5e), hex(0x6b3370),
-                              hex(0xc4566a), hex(0xf08a5d), hex(0xfbc47a)};
+// The sky's colours from the zenith (0) to the horizon (1), evenly spread:
+// the stops stand at whole steps of 1 / SKY_STEPS.
+constexpr float SKY_STEPS = 5.0f;
+const std::vector<Stop> SKY = {{0.0f, hex(0x141033)}, {1.0f, hex(0x2e1f5e)}, {2.0f, hex(0x6b3370)},
+                               {3.0f, hex(0xc4566a)}, {4.0f, hex(0xf08a5d)}, {5.0f, hex(0xfbc47a)}};
+
+Rgb sky_colour(float t) {
+  return ramp(SKY, t * SKY_STEPS, Easing::linear);
+}
+
+// A colour function of a pixel's centre.
+using Paint = std::function<Rgb(float x, float y)>;
+
+// The same colours for the canvas, which names pixels by their corner.
+std::function<Rgb(int, int)> at_centres(const Paint& colour) {
+  return
+      [colour](int x, int y) { return colour(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f); };
+}
+
+// The shape of a signed distance within the box (x0, y0)..(x1, y1), in a
+// colour of the pixels' centres.
+void fill_shape(Canvas& art, int x0, int y0, int x1, int y1,
+                const std::function<float(float, float)>& distance, const Paint& colour,
+                float opacity = 1.0f) {
+  x0 = std::max(x0, 0);
+  y0 = std::max(y0, 0);
+  x1 = std::min(x1, art.width() - 1);
+  y1 = std::min(y1, art.height() - 1);
+  if (x1 < x0 || y1 < y0)
+    return;
+  art.lay(distance_mask(x0, y0, x1 - x0 + 1, y1 - y0 + 1, distance), x0, y0, at_centres(colour), opacity);
+}
+
+// Everything below the curve y = top(x) in the columns x0..x1.
+void fill_below(Canvas& art, int x0, int x1, const std::function<float(float)>& top, const Paint& colour) {
+  x0 = std::max(x0, 0);
+  x1 = std::min(x1, art.width() - 1);
+  if (x1 < x0)
+    return;
+  art.lay(below_mask(x0, x1 - x0 + 1, art.height(), top), x0, 0, at_centres(colour));
+}
 
 Rgb sky_at(float x, float y) {
-  Rgb colour = ramp(SKY, y / HORIZON);
+  Rgb colour = sky_colour(y / HORIZON);
   // The glow of the setting sun.
   const float d = std::hypot(x - SUN_X, (y - SUN_Y) * 1.4f);
   return mix(colour, hex(0xffd9a0), 0.6f * std::exp(-d / 70.0f));
@@ -35,7 +76,7 @@ struct Lcg {
   }
 };
 
-void paint_stars(Art& art) {
+void paint_stars(Canvas& art) {
   Lcg random{7};
   for (int i = 0; i < 90; ++i) {
     const float x = random.next() * BACKGROUND_WIDTH;
@@ -49,7 +90,7 @@ void paint_stars(Art& art) {
   }
 }
 
-void paint_land(Art& art) {
+void paint_land(Canvas& art) {
   fill_shape(
       art, static_cast<int>(SUN_X - SUN_RADIUS) - 2, static_cast<int>(SUN_Y - SUN_RADIUS) - 2,
       static_cast<int>(SUN_X + SUN_RADIUS) + 2, static_cast<int>(SUN_Y + SUN_RADIUS) + 2,
@@ -73,10 +114,10 @@ void paint_land(Art& art) {
       [](float, float) { return hex(0x261936); });
 }
 
-void paint_water(Art& art) {
-  for (int y = static_cast<int>(WATERLINE); y < art.height; ++y) {
+void paint_water(Canvas& art) {
+  for (int y = static_cast<int>(WATERLINE); y < art.height(); ++y) {
     const float depth = (static_cast<float>(y) - WATERLINE) / (BACKGROUND_HEIGHT - WATERLINE);
-    for (int x = 0; x < art.width; ++x) {
+    for (int x = 0; x < art.width(); ++x) {
       const float cx = static_cast<float>(x) + 0.5f;
       // The sky mirrored, darker further out.
       const float mirrored = HORIZON - (static_cast<float>(y) - WATERLINE) * 1.7f;
@@ -95,7 +136,7 @@ void paint_water(Art& art) {
   }
 }
 
-void paint_reeds(Art& art) {
+void paint_reeds(Canvas& art) {
   Lcg random{42};
   const auto reed = [&](float base_x, float height) {
     const float lean = (random.next() - 0.5f) * 14.0f;
@@ -129,7 +170,7 @@ void paint_reeds(Art& art) {
   }
 }
 
-void paint_panel(Art& art) {
+void paint_panel(Canvas& art) {
   constexpr float LEFT = 16, TOP = 16, RIGHT = 215, BOTTOM = 362, RADIUS = 12;
   const auto body = [](float x, float y) {
     return distance_rounded_rect(x, y, LEFT, TOP, RIGHT, BOTTOM, RADIUS);
@@ -141,41 +182,38 @@ void paint_panel(Art& art) {
       [](float, float) { return hex(0xf3d9a4); }, 0.35f);
 }
 
-bool paint_title(Art& art, const MenuFonts& fonts, std::string& error) {
-  TextMask title, subtitle, credit;
-  if (!text_render(fonts.title, 66, "DUSKFEN", title, error) ||
-      !text_render(fonts.subtitle, 20, "A journey through the fen", subtitle, error) ||
-      !text_render(fonts.small, 12, "Quillvane Software", credit, error)) {
+bool paint_title(Canvas& art, const MenuFonts& fonts, std::string& error) {
+  constexpr TextStyle INK{.box = TextBox::ink};
+  Mask title, subtitle, credit;
+  if (!letter_text(fonts.title, 66, "DUSKFEN", INK, title, error) ||
+      !letter_text(fonts.subtitle, 20, "A journey through the fen", INK, subtitle, error) ||
+      !letter_text(fonts.small, 12, "Quillvane Software", INK, credit, error)) {
     return false;
   }
   constexpr int CENTRE = 428;
   const int tx = CENTRE - title.width / 2;
   constexpr int TY = 62;
-  text_draw(
-      art, title, tx + 4, TY + 4, [](float, float) { return hex(0x000000); }, 0.5f);
+  art.lay(title, tx + 4, TY + 4, hex(0x000000), 0.5f);
   for (const auto& [dx, dy] : {std::pair{-1, 0}, std::pair{1, 0}, std::pair{0, -1}, std::pair{0, 1}}) {
-    text_draw(
-        art, title, tx + dx, TY + dy, [](float, float) { return hex(0x2a1326); }, 0.85f);
+    art.lay(title, tx + dx, TY + dy, hex(0x2a1326), 0.85f);
   }
-  text_draw(art, title, tx, TY, [](float, float v) {
-    return ramp({hex(0xfff6d6), hex(0xf7cf7a), hex(0xd9843a)}, v);
+  art.lay(title, tx, TY, [&](int, int y) {
+    const float v = static_cast<float>(y - TY) / static_cast<float>(title.height);
+    return ramp({{0.0f, hex(0xfff6d6)}, {0.5f, hex(0xf7cf7a)}, {1.0f, hex(0xd9843a)}}, v, Easing::linear);
   });
   const int sy = TY + title.height + 16;
-  text_draw(
-      art, subtitle, CENTRE - subtitle.width / 2 + 1, sy + 1, [](float, float) { return hex(0x1a0d1e); },
-      0.6f);
-  text_draw(art, subtitle, CENTRE - subtitle.width / 2, sy, [](float, float) { return hex(0xf6e2c8); });
-  text_draw(
-      art, credit, BACKGROUND_WIDTH - credit.width - 12, BACKGROUND_HEIGHT - credit.height - 10,
-      [](float, float) { return hex(0xd9c7e8); }, 0.8f);
+  art.lay(subtitle, CENTRE - subtitle.width / 2 + 1, sy + 1, hex(0x1a0d1e), 0.6f);
+  art.lay(subtitle, CENTRE - subtitle.width / 2, sy, hex(0xf6e2c8));
+  art.lay(credit, BACKGROUND_WIDTH - credit.width - 12, BACKGROUND_HEIGHT - credit.height - 10, hex(0xd9c7e8),
+          0.8f);
   return true;
 }
 
 } // namespace
 
-bool paint_background(Art& art, const MenuFonts& fonts, std::string& error) {
-  art = Art(BACKGROUND_WIDTH, BACKGROUND_HEIGHT);
-  art.paint(sky_at);
+bool paint_background(Canvas& art, const MenuFonts& fonts, std::string& error) {
+  art = Canvas(BACKGROUND_WIDTH, BACKGROUND_HEIGHT);
+  art.paint(at_centres(sky_at));
   paint_stars(art);
   paint_land(art);
   paint_water(art);
@@ -184,10 +222,10 @@ bool paint_background(Art& art, const MenuFonts& fonts, std::string& error) {
   return paint_title(art, fonts, error);
 }
 
-bool paint_button(Art& button, const Art& background, const ButtonPlace& place, ButtonLook look,
+bool paint_button(Canvas& button, const Canvas& background, const ButtonPlace& place, ButtonLook look,
                   const MenuFonts& fonts, std::string& error) {
-  button = Art(BUTTON_WIDTH, BUTTON_HEIGHT);
-  button.copy_from(background, place.x, place.y);
+  button = Canvas(BUTTON_WIDTH, BUTTON_HEIGHT);
+  button.paint([&](int x, int y) { return background.at(place.x + x, place.y + y); });
   constexpr float LEFT = 1, TOP = 1, RIGHT = BUTTON_WIDTH - 3, BOTTOM = BUTTON_HEIGHT - 4, RADIUS = 9;
   const auto body = [](float x, float y) {
     return distance_rounded_rect(x, y, LEFT, TOP, RIGHT, BOTTOM, RADIUS);
@@ -201,7 +239,7 @@ bool paint_button(Art& button, const Art& background, const ButtonPlace& place, 
   const float lift = look == ButtonLook::selected ? 1.0f : 2.5f;
   whole([&](float x, float y) { return body(x - lift + 0.5f, y - lift); }, hex(0x05030a), 0.45f);
 
-  std::vector<Rgb> fill;
+  std::array<Rgb, 3> fill{};
   switch (look) {
   case ButtonLook::normal:
     fill = {hex(0x459a93), hex(0x2a6b6c), hex(0x1c4c52)};
@@ -216,9 +254,10 @@ bool paint_button(Art& button, const Art& background, const ButtonPlace& place, 
     fill = {hex(0x5c5762), hex(0x4a4551), hex(0x3b3743)};
     break;
   }
+  const std::vector<Stop> shading = {{0.0f, fill[0]}, {0.5f, fill[1]}, {1.0f, fill[2]}};
   fill_shape(
       button, 0, 0, BUTTON_WIDTH - 1, BUTTON_HEIGHT - 1, body,
-      [&](float, float y) { return ramp(fill, (y - TOP) / (BOTTOM - TOP)); },
+      [&](float, float y) { return ramp(shading, (y - TOP) / (BOTTOM - TOP), Easing::linear); },
       look == ButtonLook::disabled ? 0.88f : 1.0f);
   if (look == ButtonLook::normal || look == ButtonLook::focus) {
     // A gloss over the upper half.
@@ -232,8 +271,8 @@ bool paint_button(Art& button, const Art& background, const ButtonPlace& place, 
     whole([&](float x, float y) { return std::abs(body(x, y) + 2.5f) - 1.0f; }, hex(0xffcf66), 0.95f);
   }
 
-  TextMask label;
-  if (!text_render(fonts.label, 17, place.label, label, error)) {
+  Mask label;
+  if (!letter_text(fonts.label, 17, place.label, {.box = TextBox::ink}, label, error)) {
     return false;
   }
   const int offset = look == ButtonLook::selected ? 1 : 0;
@@ -248,19 +287,18 @@ bool paint_button(Art& button, const Art& background, const ButtonPlace& place, 
     ink = hex(0x9a94a0);
   }
   if (look != ButtonLook::disabled) {
-    text_draw(
-        button, label, lx + 1, ly + 1, [](float, float) { return hex(0x04080a); }, 0.6f);
+    button.lay(label, lx + 1, ly + 1, hex(0x04080a), 0.6f);
   }
-  text_draw(button, label, lx, ly, [=](float, float) { return ink; });
+  button.lay(label, lx, ly, ink);
   return true;
 }
 
-void paint_icon(Art& icon) {
-  icon = Art(ICON_SIZE, ICON_SIZE);
+void paint_icon(Canvas& icon) {
+  icon = Canvas(ICON_SIZE, ICON_SIZE);
   const auto shape = [](float x, float y) {
     return distance_rounded_rect(x, y, 0, 0, ICON_SIZE, ICON_SIZE, 6);
   };
-  icon.paint([](float, float y) { return ramp(SKY, 0.2f + 0.8f * y / 22.0f); });
+  icon.paint([](int, int y) { return sky_colour(0.2f + 0.8f * (static_cast<float>(y) + 0.5f) / 22.0f); });
   fill_shape(
       icon, 0, 0, ICON_SIZE - 1, ICON_SIZE - 1,
       [](float x, float y) { return distance_circle(x, y, 20.5f, 20.0f, 6.5f); },
@@ -289,7 +327,7 @@ void paint_icon(Art& icon) {
       [](float, float) { return hex(0x0c0916); });
   for (int y = 0; y < ICON_SIZE; ++y) {
     for (int x = 0; x < ICON_SIZE; ++x) {
-      icon.alpha[static_cast<std::size_t>(y) * ICON_SIZE + x] =
+      icon.opacity(x, y) =
           shape(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) < 0.0f ? 1.0f : 0.0f;
     }
   }
