@@ -24,6 +24,7 @@ struct Player {
   int pending_answer = 0;
   unsigned buttons = 0;
   int settle = 0; // passes left for the keyboard to take what was handed out
+  bool chord_held = false; // a chord with modifiers is down and goes up next pass
 };
 
 Player player;
@@ -58,6 +59,27 @@ void chord(const ScriptChord& chord, bool down, bool up) {
   }
 }
 
+// One keystroke of a command. A chord with modifiers takes two passes, as
+// a person's does: everything goes down in the first, and only once the
+// keyboard has handed out its codes do key and modifiers go up, so that a
+// program that asks which modifiers are held while it reads the key (Shift
+// with Tab) finds them down. True when the keystroke is complete.
+bool keystroke(const ScriptChord& keys) {
+  if (keys.modifiers == 0) {
+    chord(keys, true, true);
+    return true;
+  }
+  if (!player.chord_held) {
+    chord(keys, true, false);
+    settle_after(keys);
+    player.chord_held = true;
+    return false;
+  }
+  chord(keys, false, true);
+  player.chord_held = false;
+  return true;
+}
+
 void set_buttons(unsigned buttons) {
   player.buttons = buttons;
   player.sinks.buttons(buttons);
@@ -69,13 +91,14 @@ Handed hand_out(const ScriptCommand& command, std::uint32_t now) {
   bool done = true; // the command is finished after this pass
   switch (command.verb) {
   case ScriptVerb::key:
-    chord(command.chords[0], true, true);
-    settle_after(command.chords[0]);
+    done = keystroke(command.chords[0]);
     break;
   case ScriptVerb::type:
-    chord(command.chords[player.step], true, true);
-    settle_after(command.chords[player.step]);
-    done = ++player.step == command.chords.size();
+    if (keystroke(command.chords[player.step])) {
+      done = ++player.step == command.chords.size();
+    } else {
+      done = false;
+    }
     break;
   case ScriptVerb::hold:
     chord(command.chords[0], true, false);

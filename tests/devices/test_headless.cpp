@@ -60,18 +60,22 @@ using Keys = std::vector<std::pair<int, bool>>;
 TEST_F(Headless, KeysAreRecordsWithTheirModifiersAroundThem) {
   start("key Alt+C\ntype Hi\nhold a\nrelease a\nkey Ctrl+Alt+Delete\n");
   EXPECT_EQ(&device(), &headless_device());
-  EXPECT_EQ(pass_keys(), (Keys{{0x38, true}, {0x2E, true}, {0x2E, false}, {0x38, false}}));
-  // Two keys went down: one quiet pass lets the keyboard take the second.
+  // A chord goes down in one pass; one quiet pass per modifier lets the
+  // keyboard hand out every code while the modifiers are still held; then
+  // it goes up.
+  EXPECT_EQ(pass_keys(), (Keys{{0x38, true}, {0x2E, true}}));
   EXPECT_EQ(pass_keys(), Keys{});
-  EXPECT_EQ(pass_keys(), (Keys{{0x2A, true}, {0x23, true}, {0x23, false}, {0x2A, false}}));
+  EXPECT_EQ(pass_keys(), (Keys{{0x2E, false}, {0x38, false}}));
+  EXPECT_EQ(pass_keys(), (Keys{{0x2A, true}, {0x23, true}}));
   EXPECT_EQ(pass_keys(), Keys{});
+  EXPECT_EQ(pass_keys(), (Keys{{0x23, false}, {0x2A, false}}));
   EXPECT_EQ(pass_keys(), (Keys{{0x17, true}, {0x17, false}}));
   EXPECT_EQ(pass_keys(), (Keys{{0x1E, true}}));
   EXPECT_EQ(pass_keys(), (Keys{{0x1E, false}}));
-  EXPECT_EQ(pass_keys(),
-            (Keys{{0x1D, true}, {0x38, true}, {0xD3, true}, {0xD3, false}, {0x38, false}, {0x1D, false}}));
+  EXPECT_EQ(pass_keys(), (Keys{{0x1D, true}, {0x38, true}, {0xD3, true}}));
   EXPECT_EQ(pass_keys(), Keys{});
   EXPECT_EQ(pass_keys(), Keys{});
+  EXPECT_EQ(pass_keys(), (Keys{{0xD3, false}, {0x38, false}, {0x1D, false}}));
   EXPECT_TRUE(headless_script_done());
   EXPECT_EQ(pass_keys(), Keys{});
 }
