@@ -19,6 +19,7 @@
 #include "platform/script.h"
 #include "winsys/named_window.h"
 #include "winsys/widgets.h"
+#include "winsys/window_manager.h"
 
 namespace screens_test {
 
@@ -158,6 +159,7 @@ Screens::Screens(const Setup& setup) {
   EXPECT_TRUE(script_parse(setup.script, "test.script", script, error)) << error;
   headless_start(std::move(script), 2000);
   headless_set_end(idle_end);
+  win_set_title("screens test");
   EXPECT_EQ(named_win_start(1, 0), 1);
   // A colour cube and a grey ramp, so that every index is a real colour.
   std::vector<std::uint8_t> palette(768);
