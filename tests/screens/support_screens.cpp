@@ -56,7 +56,7 @@ std::string box_font(int height) {
   return bytes;
 }
 
-std::string settings_file(const Setup& setup) {
+std::string settings_file(const ScreenSetup& setup) {
   std::string types;
   std::string sections;
   for (std::size_t t = 0; t < setup.type_sizes.size(); ++t) {
@@ -126,7 +126,7 @@ int body_text_width(const std::string& text) {
   return static_cast<int>(text.size()) * (GLYPH_W + 1);
 }
 
-Screens::Screens(const Setup& setup) {
+Screens::Screens(const ScreenSetup& setup) {
   idle_ends = 0;
   messages.clear();
   frames.clear();
@@ -185,7 +185,8 @@ Screens::Screens(const Setup& setup) {
 
 Screens::~Screens() {
   background_remove(record_focus);
-  ulog_close();
+  if (ulog_is_open())
+    ulog_close();
   widget_exit();
   named_win_stop();
   headless_stop();

@@ -26,7 +26,7 @@ inline constexpr int TITLE_FONT_HEIGHT = 14;
 inline constexpr std::uint32_t DRIVE_C_FREE = 500'000'000;
 inline constexpr std::uint32_t DRIVE_D_FREE = 200'000'000;
 
-struct Setup {
+struct ScreenSetup {
   std::vector<std::int32_t> type_sizes{1'000'000, 1'000'000}; // one install type each
   int rows = 3;                                               // InstallTypesDisplay
   std::string script;                                         // headless input
@@ -35,7 +35,7 @@ struct Setup {
 
 class Screens {
 public:
-  explicit Screens(const Setup& setup);
+  explicit Screens(const ScreenSetup& setup);
   ~Screens();
   Screens(const Screens&) = delete;
   Screens& operator=(const Screens&) = delete;
