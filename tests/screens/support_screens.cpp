@@ -75,8 +75,12 @@ std::string settings_file(const ScreenSetup& setup) {
          setup.extra_settings + "\n" + sections;
 }
 
+int drives_offered = 2;
+
 int probe(int drive, std::uint32_t& bytes) {
-  bytes = drive == 3 ? DRIVE_C_FREE : drive == 4 ? DRIVE_D_FREE : 0;
+  static constexpr std::uint32_t free_space[] = {DRIVE_C_FREE, DRIVE_D_FREE, DRIVE_E_FREE, DRIVE_F_FREE};
+  const int slot = drive - 3;
+  bytes = slot >= 0 && slot < drives_offered ? free_space[slot] : 0;
   return bytes > 0 ? 1 : 0;
 }
 
@@ -132,7 +136,9 @@ Screens::Screens(const ScreenSetup& setup) {
   frames.clear();
   installer_state_reset();
   prefix_ = std::make_unique<test_support::TempPrefix>();
-  prefix_->map_drive('d', prefix_->host_dir());
+  for (char letter : {'d', 'e', 'f'})
+    prefix_->map_drive(letter, prefix_->host_dir());
+  drives_offered = setup.drives;
   prefix_->write("font0.fon", box_font(BODY_FONT_HEIGHT));
   prefix_->write("font1.fon", box_font(TITLE_FONT_HEIGHT));
   prefix_->write("setup.ini", settings_file(setup));

@@ -22,15 +22,18 @@ inline constexpr int SCREEN_H = 480;
 // Glyph heights of font0.fon (body) and font1.fon (title).
 inline constexpr int BODY_FONT_HEIGHT = 9;
 inline constexpr int TITLE_FONT_HEIGHT = 14;
-// Free space of the two drives offered: C: and D:.
+// Free space of the drives offered, C: and up.
 inline constexpr std::uint32_t DRIVE_C_FREE = 500'000'000;
 inline constexpr std::uint32_t DRIVE_D_FREE = 200'000'000;
+inline constexpr std::uint32_t DRIVE_E_FREE = 150'000'000;
+inline constexpr std::uint32_t DRIVE_F_FREE = 120'000'000;
 
 struct ScreenSetup {
   std::vector<std::int32_t> type_sizes{1'000'000, 1'000'000}; // one install type each
-  int rows = 3;                                               // InstallTypesDisplay
-  std::string script;                                         // headless input
-  std::string extra_settings;                                 // more settings lines
+  int rows = 3;
+  int drives = 2; // C: and D:, up to 4                                               // InstallTypesDisplay
+  std::string script;         // headless input
+  std::string extra_settings; // more settings lines
 };
 
 class Screens {

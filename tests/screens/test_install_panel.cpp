@@ -170,6 +170,47 @@ TEST(InstallPanel, TypeChangeRefillsTheDriveList) {
   EXPECT_GT(count(frames[3], 0, text_x, text_x + text_w, [&](int v) { return v == grey; }), 0);
 }
 
+TEST(InstallPanel, ArrowButtonsMoveTheSelectionAndTheFocus) {
+  // Four types in three rows and four drives in three: both lists get arrows.
+  const PanelLayout p = layout_for(4, 3, 4);
+  ASSERT_TRUE(p.type_arrows && p.drive_arrows);
+  struct Case {
+    const PanelBox* arrow;
+    int presses;
+    int type;
+    const char* dest;
+    const char* focus;
+  };
+  const Case cases[] = {
+      {&p.types_down, 2, 2, "C:\\QUILLVAN", "TypeList"},
+      {&p.types_up, 1, 0, "C:\\QUILLVAN", "TypeList"}, // nothing above the first row
+      {&p.drives_down, 3, 0, "F:\\QUILLVAN", "DriveList"},
+      {&p.drives_up, 1, 0, "C:\\QUILLVAN", "DriveList"},
+  };
+  for (const Case& c : cases) {
+    std::string clicks;
+    const int x = PANEL_LEFT + c.arrow->x + 7, y = p.y + c.arrow->y + 7;
+    for (int i = 0; i < c.presses; ++i)
+      clicks += "click " + std::to_string(x) + " " + std::to_string(y) + "\nwait 50\n";
+    SCOPED_TRACE(clicks);
+    ScreenSetup setup;
+    setup.type_sizes.assign(4, MB);
+    setup.drives = 4;
+    // Tab from the arrows' list to the edit box: one step from the drive
+    // list, two from the type list.
+    const std::string to_edit = std::string(c.focus) == "TypeList" ? "key Tab\nkey Tab\n" : "key Tab\n";
+    setup.script = "key Tab\n" + clicks + to_edit + "key Return\nwait 20\nkey Escape\n";
+    Screens screens(setup);
+    EXPECT_EQ(screen_install_panel(), SCREEN_GO_ON);
+    EXPECT_EQ(current_type, c.type);
+    EXPECT_EQ(installer.dest_dir, c.dest);
+    const Names trace = screens_test::focus_trace();
+    ASSERT_GE(trace.size(), 3u);
+    EXPECT_EQ(trace[1], "DriveList");
+    EXPECT_EQ(trace[2], c.focus == std::string("DriveList") ? "Editbox" : "TypeList");
+  }
+}
+
 TEST(InstallPanel, NoDriveForTheFirstTypeIsToldOnceAndNextRefused) {
   ScreenSetup setup;
   setup.type_sizes = {1000 * MB};
