@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "platform/keyboard.h" // the key codes the installer's logic tests
+
 // Where a box appears and how its text is drawn. `color` is a text colour
 // argument (palette index in bits 0-7, drawing flags above); with
 // `white_text` the palette index of white takes bits 0-7.
@@ -74,5 +76,3 @@ int install_notice(const char* format, ...) __attribute__((format(printf, 1, 2))
 // length of the text shown.
 int sys_message(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Key codes the installer's logic tests.
-inline constexpr int KEY_ESCAPE = 27;
