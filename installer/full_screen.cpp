@@ -1,6 +1,8 @@
 #include "installer/full_screen.h"
 
+#include <algorithm>
 #include <source_location>
+#include <string>
 
 #include "foundation/debug.h"
 #include "graphics/color.h"
@@ -8,7 +10,6 @@
 #include "graphics/mousemgr.h"
 #include "graphics/text.h"
 #include "installer/drives.h"
-#include "installer/installing_screen.h"
 #include "installer/screens.h"
 #include "installer/settings.h"
 #include "installer/state.h"
@@ -45,12 +46,23 @@ int box_color(const BoxPlace& place) {
   return static_cast<int>(color);
 }
 
+// The boxes show one line: a line break in a message becomes a blank (a
+// final one is dropped), so that the words on either side stay apart.
+std::string one_line(const char* text) {
+  std::string line(text != nullptr ? text : "");
+  while (line.ends_with('\n')) {
+    line.pop_back();
+  }
+  std::replace(line.begin(), line.end(), '\n', ' ');
+  return line;
+}
+
 void show_message(const BoxPlace& place, const char* text) {
-  msg_box(text, place.x, place.y, box_color(place));
+  msg_box(one_line(text).c_str(), place.x, place.y, box_color(place));
 }
 
 bool ask_yes_no(const BoxPlace& place, const char* question) {
-  return yes_no_box(question, place.x, place.y, box_color(place)) == 1;
+  return yes_no_box(one_line(question).c_str(), place.x, place.y, box_color(place)) == 1;
 }
 
 // A bar whose pictures cannot be read is drawn as nothing; only a missing

@@ -1,4 +1,4 @@
-#include "installer/installing_screen.h"
+#include "installer/screens.h"
 
 #include "foundation/debug.h"
 #include "installer/installing.h"

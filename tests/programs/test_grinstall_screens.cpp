@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -43,11 +44,12 @@ std::string repeat(std::string_view line, int times) {
   return text;
 }
 
-// From the panel's first frame to Next: `row` rows down the type list, Tab
+// From the panel's first frame to Next, at a person's pace (the lists take
+// a key at a time): `row` rows down the type list, Tab
 // to the drive list and the directory box, the proposed directory replaced
 // by `dir`, a shot of the filled-in panel, Return (Next in the box).
 std::string choose(int row, std::string_view dir, const std::string& shot) {
-  return "wait 300\n" + repeat("key Down\n", row) + "key Tab\nkey Tab\n" +
+  return "wait 300\n" + repeat("key Down\nwait 100\n", row) + "key Tab\nwait 100\nkey Tab\nwait 100\n" +
          repeat("key Backspace\n", DEFAULT_DIR_LENGTH) + "type " + std::string(dir) + "\nwait 50\nshot " +
          shot + "\nkey Return\n";
 }
@@ -100,6 +102,39 @@ bool same_colour(std::uint32_t a, std::uint32_t b) {
   return true;
 }
 
+// An 8-bit PCX picture (run-length coded rows, the 256-colour palette at
+// the end) as 0xRRGGBB pixels.
+PngImage load_pcx(const fs::path& path) {
+  const std::string bytes = read_file(path);
+  auto byte = [&](std::size_t at) { return static_cast<unsigned char>(bytes.at(at)); };
+  auto word = [&](std::size_t at) { return byte(at) | byte(at + 1) << 8; };
+  PngImage image;
+  image.width = word(8) - word(4) + 1;
+  image.height = word(10) - word(6) + 1;
+  const int line = word(66);
+  const std::size_t palette = bytes.size() - 768;
+  EXPECT_EQ(byte(palette - 1), 0x0C) << path;
+  std::size_t at = 128;
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < line;) {
+      int count = 1;
+      unsigned char value = byte(at++);
+      if (value >= 0xC0) {
+        count = value & 0x3F;
+        value = byte(at++);
+      }
+      for (; count > 0 && x < line; --count, ++x) {
+        if (x < image.width) {
+          const std::size_t entry = palette + 3u * value;
+          image.pixels.push_back(
+              static_cast<std::uint32_t>(byte(entry) << 16 | byte(entry + 1) << 8 | byte(entry + 2)));
+        }
+      }
+    }
+  }
+  return image;
+}
+
 bool near_black(std::uint32_t c) {
   return (c >> 16 & 0xFF) <= 8 && (c >> 8 & 0xFF) <= 8 && (c & 0xFF) <= 8;
 }
@@ -147,11 +182,19 @@ protected:
     fs::create_directories(work);
   }
 
-  // Plays `script` on the headless device; shots go into `work`.
+  // Plays `script` on the headless device; its shots go into `work`.
   RunResult play(const std::string& script, const fs::path& disc, const std::vector<std::string>& extra = {},
                  const fs::path& program = {}) const {
     const fs::path file = work / "run.script";
-    std::ofstream(file) << script;
+    std::string anchored;
+    for (std::size_t at = 0; at < script.size();) {
+      const std::size_t end = std::min(script.find('\n', at), script.size());
+      const std::string_view line(script.data() + at, end - at);
+      anchored += line.starts_with("shot ") ? "shot " + (work / line.substr(5)).string() : std::string(line);
+      anchored += '\n';
+      at = end + 1;
+    }
+    std::ofstream(file) << anchored;
     std::vector<std::string> args{"-script=" + file.string()};
     args.insert(args.end(), extra.begin(), extra.end());
     if (!program.empty()) {
@@ -238,8 +281,8 @@ class ScreensCancel : public Screens, public testing::WithParamInterface<CancelC
 // OK does (the End program runs); yes removes what was installed.
 TEST_P(ScreensCancel, EscapeDuringTheCopyAsksAndTheAnswerDecides) {
   const CancelCase c = GetParam();
-  const PngImage empty = load_png(built_disc().parent_path() / "disc-art" / "progempt.png");
-  const PngImage full = load_png(built_disc().parent_path() / "disc-art" / "progfull.png");
+  const PngImage empty = load_pcx(built_disc().parent_path() / "disc-art" / "progempt.pcx");
+  const PngImage full = load_pcx(built_disc().parent_path() / "disc-art" / "progfull.pcx");
   ASSERT_EQ(empty.width, full.width);
   ASSERT_EQ(empty.height, full.height);
   const int left = (639 - full.width) / 2;
@@ -278,7 +321,7 @@ TEST_F(Screens, EscapeOnThePanelLeavesWithoutInstalling) {
 }
 
 // A directory Windows cannot hold, or one too long for a path, gets the
-// installer's message over the panel; once it is dismissed the panel is
+// installer's message over the panel; once it is dismissed (Escape) the panel is
 // still there (Escape leaves it), and nothing was installed.
 TEST_F(Screens, ADestinationThatCannotBeUsedKeepsThePanel) {
   const std::string too_long = "\\" + std::string(200, 'D') + "\\" + std::string(58, 'E');
@@ -286,7 +329,7 @@ TEST_F(Screens, ADestinationThatCannotBeUsedKeepsThePanel) {
     SCOPED_TRACE(dir);
     const Tree before = machine_state();
     const RunResult result =
-        play(choose(0, dir, "filled.png") + "wait 50\nshot message.png\nkey Return\nwait 50\n"
+        play(choose(0, dir, "filled.png") + "wait 50\nshot message.png\nkey Escape\nwait 50\n"
                                             "shot dismissed.png\nkey Escape\n");
     ASSERT_EQ(result.status, STATUS_LEFT) << result.output;
     EXPECT_EQ(machine_state(), before);
@@ -351,6 +394,7 @@ TEST_F(Screens, ADiscWithoutItsArt) {
   const fs::path stage_source = built_disc().parent_path() / "disc-stage";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
+    fs::remove_all(machine.host_c(TYPED_DEST));
     const fs::path stage = machine.root() / "stage";
     fs::remove_all(stage);
     fs::copy(stage_source, stage, fs::copy_options::recursive);
