@@ -398,7 +398,7 @@ TEST_F(Screens, TheScreenDumpKeyWritesTheScreen) {
 
 // A disc whose installer art is missing or damaged: the installer still
 // installs (black palette, built-in cursor, bitmap fonts, no pictures);
-// without its bitmap fonts it says so and ends with status 1.
+// without usable bitmap fonts it says so and ends with status 1.
 TEST_F(Screens, ADiscWithoutItsArt) {
   const std::vector<std::string> art = {"color.pal",   "pointer.pcx",  "install.pcx",  "copying.pcx",
                                         "alldone.pcx", "progempt.pcx", "progfull.pcx", "font0.aaf",
@@ -412,6 +412,7 @@ TEST_F(Screens, ADiscWithoutItsArt) {
       {"missing", false, art, STATUS_INSTALLED},
       {"damaged", true, art, STATUS_INSTALLED},
       {"no bitmap fonts", false, {"font0.fon", "font1.fon", "font2.fon"}, STATUS_FAILED},
+      {"damaged bitmap fonts", true, {"font0.fon", "font1.fon", "font2.fon"}, STATUS_FAILED},
   };
   const fs::path disc = disc_copy();
   const fs::path stage_source = built_disc().parent_path() / "disc-stage";
