@@ -430,8 +430,8 @@ TEST_F(Screens, ADiscWithoutItsArt) {
         fs::remove(stage / name);
       }
     }
-    const std::string pack = std::string(DISC_BIN_DIR) + "/datpack pack " + stage.string() + " " +
-                             (disc / "install.dat").string() + " >/dev/null";
+    const std::string pack = std::string(DISC_BIN_DIR) + "/datpack pack --type=stored " + stage.string() +
+                             " " + (disc / "install.dat").string() + " >/dev/null";
     ASSERT_EQ(std::system(pack.c_str()), 0);
     const RunResult result = play(choose(0, TYPED_DIR, "panel.png") + finish("finished.png", "Return"), disc);
     EXPECT_EQ(result.status, c.status) << result.output;
