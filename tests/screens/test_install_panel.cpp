@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/debug.h"
 #include "graphics/color.h"
 #include "installer/install_types.h"
 #include "installer/panel_layout.h"
@@ -220,6 +221,26 @@ TEST(InstallPanel, NoDriveForTheFirstTypeIsToldOnceAndNextRefused) {
   EXPECT_EQ(Screens::messages, (Names{"No drives free", "No drives free"}));
 }
 
+std::string debug_text;
+int keep_debug(const char* text) {
+  debug_text += text;
+  return 0;
+}
+
+TEST(InstallPanel, RowsOutsideTheRangeAreReported) {
+  ScreenSetup setup;
+  setup.rows = 9;
+  setup.script = "key Escape\n";
+  Screens screens(setup);
+  debug_text.clear();
+  dbg_set_sink(keep_debug);
+  EXPECT_EQ(screen_install_panel(), SCREEN_QUIT);
+  dbg_set_sink(nullptr);
+  EXPECT_NE(debug_text.find("Illegal number in setting InstallTypesDisplay: 9 (range is 2 - 7)\n"),
+            std::string::npos)
+      << debug_text;
+}
+
 TEST(InstallPanel, NotCreatedWhenNoWindowIsFree) {
   Screens screens({});
   for (int i = 1; i < NAMED_WIN_COUNT; ++i)
@@ -235,7 +256,7 @@ TEST(InstallPanel, FramesInPixels) {
   struct Case {
     int types, rows, drives;
   };
-  for (const Case c : {Case{1, 3, 2}, Case{2, 3, 2}, Case{3, 3, 2}, Case{7, 3, 2}, Case{7, 7, 2}}) {
+  for (const Case c : {Case{1, 3, 2}, Case{2, 3, 2}, Case{3, 3, 2}, Case{7, 3, 2}, Case{7, 7, 2}, Case{2, 9, 2}}) {
     SCOPED_TRACE("types " + std::to_string(c.types) + " rows " + std::to_string(c.rows));
     ScreenSetup setup;
     setup.type_sizes.assign(static_cast<std::size_t>(c.types), MB);
@@ -243,7 +264,7 @@ TEST(InstallPanel, FramesInPixels) {
     setup.script = AWAY + "wait 10\nkey Escape\n";
     Screens screens(setup);
     ASSERT_EQ(screen_install_panel(), SCREEN_QUIT);
-    const PanelLayout p = layout_for(c.types, c.rows, c.drives);
+    const PanelLayout p = layout_for(c.types, panel_type_rows(c.rows), c.drives);
     ASSERT_FALSE(screens_test::focus_frames().empty());
     const FocusFrame& f = screens_test::focus_frames().front();
 
