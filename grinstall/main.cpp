@@ -2,11 +2,13 @@
 // copy, checks the Windows version, builds the argument list from the
 // command line and runs the installer with the program's full path first.
 //
-// This build has no full-screen display: it installs unattended with
-// -silent (unattended.h), and without it says so. Exit status: 0 installed
-// (or a start-up refusal of the full-screen program, which ends quietly
-// with 0 as Windows programs of its kind do), 1 refused or failed,
-// 2 cancelled.
+// Without -silent the installer runs on the full screen (installer/
+// full_screen.h) on the device the options choose (platform/devices:
+// the real display by default, -window for a window, -script=FILE
+// headless); with -silent it installs without screens (unattended.h).
+// Exit status: 0 installed (or a start-up refusal of the full-screen
+// program, which ends quietly with 0 as Windows programs of its kind do),
+// 1 refused or failed, 2 cancelled or left without installing.
 
 #include <cstdio>
 #include <string>
@@ -15,7 +17,9 @@
 #include "grinstall/arg_list.h"
 #include "grinstall/unattended.h"
 #include "grinstall/unattended_options.h"
+#include "installer/full_screen.h"
 #include "installer/main.h"
+#include "installer/state.h"
 #include "os/console.h"
 #include "os/error.h"
 #include "os/machine.h"
@@ -23,15 +27,14 @@
 #include "os/mutex.h"
 #include "os/path.h"
 #include "os/version.h"
+#include "platform/devices/devices.h"
+#include "platform/startup_mutex.h"
+#include "winsys/window_manager.h"
 
 namespace {
 
 constexpr const char* STARTUP_MUTEX_NAME = "KRT95MUTEX";
 constexpr int REFUSED_QUIETLY = 0;
-
-constexpr const char* NO_FULL_SCREEN_TEXT =
-    "The full-screen installer is not part of this build.\n"
-    "Run grinstall.exe -silent to install without screens (grinstall.exe -h lists the options).";
 
 // Windows 95 and Windows NT 4.0 or later. A version that cannot be read
 // lets the program run.
@@ -49,10 +52,38 @@ bool os_version_check() {
   return !too_old;
 }
 
-// A crash ends the program, but not before the console is left tidy; the
-// crash then takes its usual course (core dump, status).
+// A crash ends the program, but not before the console is left tidy and
+// the display given back; the crash then takes its usual course (core
+// dump, status).
 void on_fatal() {
   unattended_emergency_stop();
+  win_stop();
+}
+
+// The installer on the full screen. The window system takes the start-up
+// mutex over when it starts and guards the run with its title mutex.
+int full_screen_run(const std::vector<std::string>& args, os::Mutex& startup_mutex) {
+  std::vector<const char*> items;
+  for (std::size_t i = 1; i < args.size(); ++i) {
+    items.push_back(args[i].c_str());
+  }
+  if (devices_start(static_cast<int>(items.size()), items.data()) != 0) {
+    return UNATTENDED_FAILED;
+  }
+  std::vector<const char*> installer_argv;
+  for (const std::string& arg : args) {
+    installer_argv.push_back(arg.c_str());
+  }
+  app_set_startup_mutex(&startup_mutex);
+  installer_set_stages(&full_screen_stages());
+  const int refused = installer_main(static_cast<int>(installer_argv.size()), installer_argv.data());
+  installer_set_stages(nullptr);
+  app_set_startup_mutex(nullptr);
+  devices_stop();
+  if (refused != 0) {
+    return UNATTENDED_FAILED;
+  }
+  return installer.install_done ? UNATTENDED_COMPLETED : UNATTENDED_CANCELLED;
 }
 
 } // namespace
@@ -95,9 +126,9 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (!options.silent) {
-    os::message_box(NO_FULL_SCREEN_TEXT, "grinstall", os::BOX_ICONERROR);
+    const int status = full_screen_run(args, startup_mutex);
     os::mutex_close(startup_mutex);
-    return UNATTENDED_FAILED;
+    return status;
   }
   const UnattendedStatus status = unattended_run(options, args, startup_mutex);
   os::mutex_close(startup_mutex);

@@ -46,6 +46,7 @@ UnattendedOptions unattended_options_parse(const std::vector<std::string>& args)
 
 const char* unattended_help_text() {
   return "Usage: grinstall.exe [-c=SETTINGS] [-d=ARCHIVE] [-silent [-type=KEY] [-dir=DIRECTORY]]\n"
+         "       grinstall.exe [-c=SETTINGS] [-d=ARCHIVE] [-window [-scale=N] | -script=FILE [-idle=MS]]\n"
          "  -c=NAME     read the settings file NAME out of the archive (default setup.ini)\n"
          "  -d=NAME     open the archive NAME beside the program (default install.dat)\n"
          "  -h, -?      show this text and the installer's usage message; install nothing\n"
@@ -58,6 +59,10 @@ const char* unattended_help_text() {
          "              as it stands (default: the disc's DefaultDirectory).\n"
          "              The directory is the rest of the command line, so -dir= comes\n"
          "              last; blanks between its words are kept as one blank each.\n"
+         "  -window     the installer's screens in a window instead of the full screen;\n"
+         "              -scale=N enlarges it N times\n"
+         "  -script=FILE  play the input of FILE on a display in memory (no window);\n"
+         "              its \"shot NAME\" lines save the screen as PNG pictures\n"
          "Options begin with - or /; their letters are case-sensitive; others are ignored.\n"
          "An interrupt (Ctrl+C, SIGINT or SIGTERM) while the files are copied cancels the\n"
          "installation and removes what it installed.\n"

@@ -145,6 +145,25 @@ char drive_letter_for(int type, int entry) {
   return entry >= 0 && entry < list.count ? list.letters[static_cast<std::size_t>(entry)] : '\0';
 }
 
+namespace {
+
+// Whether a destination holds a character Windows refuses in file names:
+// the control characters, < > " | ? *, and a colon anywhere but after the
+// drive letter. Such a directory could not be created, and every file of
+// the installation would fail after it.
+bool has_forbidden_character(std::string_view dest) {
+  constexpr std::string_view forbidden = "<>\"|?*";
+  for (std::size_t i = 0; i < dest.size(); ++i) {
+    const auto c = static_cast<unsigned char>(dest[i]);
+    if (c < 32 || forbidden.find(static_cast<char>(c)) != std::string_view::npos || (c == ':' && i != 1)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
 int choose_destination(const PanelChoice& choice) {
   current_type = choice.type_row >= 0 && choice.type_row < install_type_count ? choice.type_row : 0;
   const char chosen = choice.drive_rows > 0 && choice.drive_row < choice.drive_rows
@@ -177,7 +196,7 @@ int choose_destination(const PanelChoice& choice) {
   }
   // dest_dir holds at most INSTALLER_TEXT_MAX characters; a longer path is
   // refused rather than cut into another directory.
-  if (dest.size() > INSTALLER_TEXT_MAX) {
+  if (dest.size() > INSTALLER_TEXT_MAX || has_forbidden_character(dest)) {
     refuse("ErrNoDrive");
     return 0;
   }

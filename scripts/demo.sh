@@ -1,17 +1,25 @@
 #!/usr/bin/env bash
 # The demo: installs what is missing, builds the sample disc (its programs)
 # and the winprefix tool, makes a fresh Wine prefix under build/demo-prefix
-# with the disc as drive D: (a CD-ROM), installs the game from it unattended, and shows where
-# everything went. Running it again starts over with a fresh prefix.
-#   scripts/demo.sh [grinstall options]   the unattended installation, with
-#                                         screenshots of the disc's menu before
-#                                         and after it in build/demo/
+# with the disc as drive D: (a CD-ROM), installs the game from it through the full-screen
+# installer, headless, driven by scripts/demo_install.script, and shows where everything went.
+# Running it again starts over with a fresh prefix.
+#   scripts/demo.sh [grinstall options]   the scripted installation, with a
+#                                         screenshot of each screen and of the
+#                                         disc's menu before and after it in
+#                                         build/demo/
+#   scripts/demo.sh --window              opens the installer in a window on the
+#                                         desktop, to click through by hand
 #   scripts/demo.sh --autorun             opens the disc's menu in a window on
 #                                         the desktop (the same fresh prefix)
 set -euo pipefail
 autorun_window=0
+installer_window=0
 if [ "${1:-}" = "--autorun" ]; then
   autorun_window=1
+  shift
+elif [ "${1:-}" = "--window" ]; then
+  installer_window=1
   shift
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,6 +50,11 @@ if [ "$autorun_window" -eq 1 ]; then
   echo "== The disc's menu in a window (close it or press Exit to end)"
   exec "$disc/autorun.exe" "$@"
 fi
+if [ "$installer_window" -eq 1 ]; then
+  echo
+  echo "== The installer in a window (choose, Next, wait, OK; Exit or Escape leaves)"
+  exec "$disc/grinstall.exe" -window "$@"
+fi
 
 # The menu, headless: a screenshot, then Alt+F4 closes it.
 shots=$root/build/demo
@@ -58,13 +71,19 @@ echo
 menu_shot autorun-before.png "before the installation"
 
 echo
-echo "== Installing the sample disc from D: (grinstall -silent)"
+echo "== Installing the sample disc from D: on the full-screen installer, headless"
+echo "   (its input: $root/scripts/demo_install.script)"
+rm -f "$shots"/[0-9]-*.png
 status=0
-(cd "$disc" && ./grinstall.exe -silent "$@") || status=$?
+(cd "$shots" && "$disc/grinstall.exe" -script="$root/scripts/demo_install.script" "$@") || status=$?
 if [ "$status" -ne 0 ]; then
   echo "grinstall ended with status $status"
   exit "$status"
 fi
+echo "The installer's screens:"
+for shot in "$shots"/[0-9]-*.png; do
+  echo "  $shot"
+done
 
 app_key='Software\Microsoft\Windows\CurrentVersion\App Paths\game.exe'
 game=$("$bin/winprefix" query HKLM "$app_key" "")

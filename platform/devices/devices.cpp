@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -68,6 +69,16 @@ int devices_start(int count, const char* const* items, DevicesFor use) {
     std::string error;
     if (!script_load(script_path, script, error)) {
       return fail(error);
+    }
+    // A program may change its current directory while it runs (the
+    // installer moves to its own): pictures go where the run started.
+    std::error_code cwd_error;
+    const std::filesystem::path start_dir = std::filesystem::current_path(cwd_error);
+    for (ScriptCommand& command : script.commands) {
+      if (command.verb == ScriptVerb::shot && !cwd_error &&
+          std::filesystem::path(command.file).is_relative()) {
+        command.file = (start_dir / command.file).string();
+      }
     }
   }
   if (have_script && !on_display) {

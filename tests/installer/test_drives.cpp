@@ -150,6 +150,15 @@ TEST_F(Drives, NextComposesTheDestinationFromTheDriveAndTheText) {
       {long_text, 0, 2, "", "No such drive"},
       {"\\" + long_text, 0, 2, "", "No such drive"},
       {"\\" + long_text.substr(1), 0, 2, "D:\\" + long_text.substr(1), ""}, // exactly 259 characters
+      {"\\GA<MES", 0, 2, "", "No such drive"}, // characters Windows refuses in names
+      {"\\GAMES\\A?B", 0, 2, "", "No such drive"},
+      {"\\GAMES|X", 0, 2, "", "No such drive"},
+      {"\\A\"B", 0, 2, "", "No such drive"},
+      {"\\A*", 0, 2, "", "No such drive"},
+      {"\\A>B", 0, 2, "", "No such drive"},
+      {"\\A:B", 0, 2, "", "No such drive"},
+      {"\\A\tB", 0, 2, "", "No such drive"},
+      {"E:\\A<B", 0, 2, "", "No such drive"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

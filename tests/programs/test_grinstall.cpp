@@ -249,17 +249,17 @@ TEST(GrinstallDisc, WithoutItsArchiveNothingIsInstalled) {
   EXPECT_FALSE(fs::exists(machine.host_c("C:\\windows\\qvuninst.exe")));
 }
 
-TEST_F(Grinstall, WithoutSilentItSaysTheFullScreenInstallerIsMissing) {
+// Without -silent the installer wants its screen; with no display to open
+// it says why and installs nothing.
+TEST_F(Grinstall, WithoutSilentAndWithoutADisplayItSaysWhy) {
   const RunResult direct = install({});
   EXPECT_EQ(direct.status, 1);
-  EXPECT_NE(direct.output.find("The full-screen installer is not part of this build."), std::string::npos)
-      << direct.output;
+  EXPECT_NE(direct.output.find("the display cannot be opened"), std::string::npos) << direct.output;
 
   // The setup stub starts grinstall.exe without arguments and waits for it.
   const RunResult setup = machine.run(built_disc() / "setup.exe", {});
   EXPECT_EQ(setup.status, 0);
-  EXPECT_NE(setup.output.find("The full-screen installer is not part of this build."), std::string::npos)
-      << setup.output;
+  EXPECT_NE(setup.output.find("the display cannot be opened"), std::string::npos) << setup.output;
   EXPECT_FALSE(fs::exists(machine.host_c(DESTINATION)));
 }
 
