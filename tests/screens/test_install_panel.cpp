@@ -73,6 +73,7 @@ TEST(InstallPanel, KeysLeaveOrGoOn) {
       {"key Tab\nkey Tab\nkey Tab\nkey Return", SCREEN_QUIT, ""},               // Return on Exit
       {"key Tab\nkey Tab\nkey Tab\nkey Space", SCREEN_QUIT, ""},                // blank on Exit
       {"hold Shift\nkey Tab\nrelease Shift\nkey Space", SCREEN_GO_ON, "C:\\QUILLVAN"}, // blank on Next
+      {"key Shift+Tab\nkey Return", SCREEN_GO_ON, "C:\\QUILLVAN"}, // the chord, as a person types it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
