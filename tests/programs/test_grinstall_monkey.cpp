@@ -336,12 +336,20 @@ TEST_P(GrinstallMonkey, EndsByItselfAndWritesOnlyTheInstallation) {
   places.push_back("root/" + fs::relative(programs, machine.root()).generic_string());
   std::vector<std::string> destinations;
   for (const std::string& name : changed) {
-    if (name.starts_with(prefix + "/drive_c/") && name.ends_with("/uninst.log")) {
+    // (The drive's root holds the log only while it is being written.)
+    if (name.starts_with(prefix + "/drive_c/") && name.ends_with("/uninst.log") &&
+        name != prefix + "/drive_c/uninst.log") {
       destinations.push_back(name.substr(0, name.size() - 11));
       places.push_back(destinations.back());
     }
   }
   EXPECT_LE(destinations.size(), 1u);
+  if (std::getenv("DISC_MONKEY_KEEP") != nullptr) {
+    std::ofstream changes_file(fs::path(script_file).replace_extension(".changes"));
+    for (const std::string& name : changed) {
+      changes_file << name << '\n';
+    }
+  }
   for (const std::string& name : changed) {
     bool allowed = false;
     for (const std::string& place : places) {
@@ -350,6 +358,9 @@ TEST_P(GrinstallMonkey, EndsByItselfAndWritesOnlyTheInstallation) {
                  after.at(name).starts_with('d'));
     }
     EXPECT_TRUE(allowed) << name << " changed";
+  }
+  if (result.status == STATUS_INSTALLED) {
+    EXPECT_EQ(destinations.size(), 1u) << "installed, yet no destination holds the uninstall log";
   }
   if (result.status == STATUS_LEFT) {
     EXPECT_TRUE(destinations.empty())
