@@ -248,6 +248,10 @@ protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(built_disc() / "install.dat")) << "build the sample_disc target";
     fs::create_directories(work);
+    // The prefix maps Z: to the host's root, as Wine does, and the panel
+    // offers every fixed drive with room: a monkey that picks Z: would
+    // install into the host's root. The machine keeps C: and D:.
+    fs::remove(machine.prefix() / "dosdevices" / "z:");
   }
 
   // The prefix (every file), the disc and the test's other directories
@@ -345,6 +349,8 @@ TEST_P(GrinstallMonkey, EndsByItselfAndWritesOnlyTheInstallation) {
   }
   EXPECT_LE(destinations.size(), 1u);
   if (std::getenv("DISC_MONKEY_KEEP") != nullptr) {
+    fs::copy_file(machine.prefix() / "system.reg", fs::path(script_file).replace_extension(".reg"),
+                  fs::copy_options::overwrite_existing);
     std::ofstream changes_file(fs::path(script_file).replace_extension(".changes"));
     for (const std::string& name : changed) {
       changes_file << name << '\n';
@@ -371,6 +377,7 @@ TEST_P(GrinstallMonkey, EndsByItselfAndWritesOnlyTheInstallation) {
 INSTANTIATE_TEST_SUITE_P(Seeds, GrinstallMonkey,
                          testing::Values(MonkeyCase{"Panel1", Start::panel, 0x5eed0001},
                                          MonkeyCase{"Panel2", Start::panel, 119},
+                                         MonkeyCase{"Panel3", Start::panel, 211},
                                          MonkeyCase{"Copy1", Start::copy, 0x5eed1001},
                                          MonkeyCase{"Copy2", Start::copy, 0x5eed1002}),
                          [](const auto& info) { return std::string(info.param.name); });
