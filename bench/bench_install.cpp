@@ -1,6 +1,9 @@
 // The unattended installation of the sample disc's largest type, against
 // `cp -r` of the same files: both start a program, copy the game from the
-// disc directory into a fresh directory and end. The first iterations warm
+// disc directory into a fresh directory and end. Beside them the same
+// installation through the full-screen installer on the headless device,
+// and the way from the start of the program to the install panel's first
+// frame (the panel taken down again at once) against `grinstall -h`. The first iterations warm
 // the page cache; the figures are wall-clock times, since the work is done
 // by child processes.
 
@@ -8,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -68,6 +72,54 @@ void BM_UnattendedInstallHuge(benchmark::State& state) {
   fs::remove_all(scratch_dir());
 }
 
+// A script for the headless device in the scratch directory.
+fs::path write_script(const char* name, const std::string& text) {
+  fs::create_directories(scratch_dir());
+  const fs::path path = scratch_dir() / name;
+  std::ofstream(path) << text;
+  return path;
+}
+
+// The panel: the fourth type (huge), the directory box, Next; the copy;
+// OK on the closing message. The copy takes one input pass (a virtual
+// millisecond) a block, about 6200 for the huge type: OK comes soon after
+// it, and a Return that came while it still ran would leave the run to
+// its idle end (status 3, which fails the benchmark).
+void BM_ScriptedFullScreenInstallHuge(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const fs::path prefix = fresh_prefix();
+    const fs::path script = write_script(
+        "huge.script", "key Down\nwait 100\nkey Down\nwait 100\nkey Down\nwait 100\n"
+                       "key Tab\nwait 100\nkey Tab\nwait 100\nkey Return\nwait 8000\nkey Return\n");
+    state.ResumeTiming();
+    run_command("WINEPREFIX='" + prefix.string() + "' '" + (disc_dir() / "grinstall.exe").string() +
+                "' -script='" + script.string() + "' -idle=1000 2>/dev/null; test $? -eq 0");
+  }
+  fs::remove_all(scratch_dir());
+}
+
+// Escape waits in the input queue from the start: the panel reads it on its
+// first pass, once its frame is drawn, and the installer ends.
+void BM_StartToFirstPanelFrame(benchmark::State& state) {
+  const fs::path prefix = fresh_prefix();
+  const fs::path script = write_script("escape.script", "key Escape\n");
+  for (auto _ : state) {
+    run_command("WINEPREFIX='" + prefix.string() + "' '" + (disc_dir() / "grinstall.exe").string() +
+                "' -script='" + script.string() + "' 2>/dev/null; test $? -eq 2");
+  }
+  fs::remove_all(scratch_dir());
+}
+
+void BM_GrinstallHelp(benchmark::State& state) {
+  const fs::path prefix = fresh_prefix();
+  for (auto _ : state) {
+    run_command("WINEPREFIX='" + prefix.string() + "' '" + (disc_dir() / "grinstall.exe").string() +
+                "' -h >/dev/null 2>&1");
+  }
+  fs::remove_all(scratch_dir());
+}
+
 // What the huge type copies: the game, its readme, the data tree and both
 // archives.
 void BM_CpHuge(benchmark::State& state) {
@@ -88,7 +140,10 @@ void BM_CpHuge(benchmark::State& state) {
 }
 
 BENCHMARK(BM_UnattendedInstallHuge)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_ScriptedFullScreenInstallHuge)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CpHuge)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_StartToFirstPanelFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_GrinstallHelp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 } // namespace
 

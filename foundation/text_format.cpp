@@ -8,8 +8,27 @@ namespace {
 
 constexpr std::string_view flag_chars = "-+ #0'";
 
+// The C library sizes a work buffer by a conversion's width and precision,
+// so "%.1888888888e" in a settings file would ask for gigabytes. No text
+// these formats produce is wider than a screen line; larger numbers are
+// refused like any other format that does not fit its arguments.
+constexpr std::size_t max_width_or_precision = 999;
+
 bool is_digit(char c) {
   return c >= '0' && c <= '9';
+}
+
+// Skips a run of digits at `i`; false when its value exceeds the bound.
+bool skip_number(std::string_view format, std::size_t& i) {
+  std::size_t value = 0;
+  while (i < format.size() && is_digit(format[i])) {
+    value = value * 10 + static_cast<std::size_t>(format[i] - '0');
+    if (value > max_width_or_precision) {
+      return false;
+    }
+    ++i;
+  }
+  return true;
 }
 
 // The kind of argument one conversion consumes, or 0 when the conversion
@@ -50,13 +69,13 @@ bool format_matches(std::string_view format, std::string_view kinds) {
     while (i < format.size() && flag_chars.find(format[i]) != std::string_view::npos) {
       ++i;
     }
-    while (i < format.size() && is_digit(format[i])) {
-      ++i;
+    if (!skip_number(format, i)) {
+      return false;
     }
     if (i < format.size() && format[i] == '.') {
       ++i;
-      while (i < format.size() && is_digit(format[i])) {
-        ++i;
+      if (!skip_number(format, i)) {
+        return false;
       }
     }
     const std::size_t length_start = i;

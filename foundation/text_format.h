@@ -16,7 +16,8 @@
 //   'f'  a double (f F e E g G a A, with no length or l)
 //   's'  a C string (s, no length)
 // "%%" consumes nothing. Anything else (%p, %n, '*' widths or precisions,
-// other lengths, an unfinished conversion) never matches.
+// other lengths, an unfinished conversion, a width or precision above 999)
+// never matches.
 bool format_matches(std::string_view format, std::string_view kinds);
 
 // snprintf into `out` when `format` matches `kinds`; otherwise the format's

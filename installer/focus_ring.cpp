@@ -138,9 +138,6 @@ int focus_remove(const char* name) {
     return -1;
   slots[static_cast<std::size_t>(index)] = FocusSlot{};
   --count;
-  // The current control may not be a free slot: with it gone, none is.
-  if (current == index)
-    current = -1;
   return count;
 }
 

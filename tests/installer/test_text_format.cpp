@@ -37,6 +37,9 @@ TEST(FormatMatches, ConversionsAgainstArgumentKinds) {
       {"%ld", "i", false},
       {"%lc", "i", false},
       {"%hhx", "i", true},
+      {"%999.999f", "f", true},
+      {"%.1000f", "f", false},      // the C library would allocate by it
+      {"%1888888888e", "f", false}, // the same for the width
   };
   for (const auto& c : cases) {
     EXPECT_EQ(format_matches(c.format, c.kinds), c.matches) << c.format << " with " << c.kinds;
