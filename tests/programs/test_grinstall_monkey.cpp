@@ -48,10 +48,11 @@ constexpr int IDLE_MS = 20000;
 constexpr const char* TIME_LIMIT_S = "120";
 
 constexpr int SCREEN_W = 640, SCREEN_H = 480;
-// Where the install panel and its controls stand: clicks land there more
-// often than elsewhere.
+// Where the install panel stands on the sample disc (four types, so every
+// control is there: lists, arrows, edit box, Exit and Next): clicks land
+// there more often than elsewhere.
 constexpr int PANEL_LEFT = 90, PANEL_RIGHT = 549;
-constexpr int PANEL_TOP = 80, PANEL_BOTTOM = 400;
+constexpr int PANEL_TOP = 40, PANEL_BOTTOM = 440;
 
 // Keys a person might hit, by weight. The pause (Alt+P) is left out: it
 // waits for Escape alone, so a monkey in it would only be waiting.
@@ -183,8 +184,8 @@ std::string ending() {
   return script;
 }
 
-// Kind ('d' for a directory), mode, size and modification time of every file and directory below
-// `root` (following no links), by path relative to it.
+// Kind ('d' for a directory), mode, size and modification time of every
+// file and directory below `root` (following no links), by relative path.
 using Snapshot = std::map<std::string, std::string>;
 
 Snapshot snapshot(const fs::path& root) {
@@ -375,11 +376,11 @@ TEST_P(GrinstallMonkey, EndsByItselfAndWritesOnlyTheInstallation) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, GrinstallMonkey,
-                         testing::Values(MonkeyCase{"Panel1", Start::panel, 0x5eed0001},
-                                         MonkeyCase{"Panel2", Start::panel, 119},
-                                         MonkeyCase{"Panel3", Start::panel, 211},
-                                         MonkeyCase{"Copy1", Start::copy, 0x5eed1001},
-                                         MonkeyCase{"Copy2", Start::copy, 0x5eed1002}),
+                         testing::Values(MonkeyCase{"Panel1", Start::panel, 501},
+                                         MonkeyCase{"Panel2", Start::panel, 513},
+                                         MonkeyCase{"Panel3", Start::panel, 500},
+                                         MonkeyCase{"Copy1", Start::copy, 513},
+                                         MonkeyCase{"Copy2", Start::copy, 500}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
