@@ -220,9 +220,11 @@ CopyOutcome copy_file(const ListLine& line, std::string_view line_text, ArchiveF
 
 } // namespace
 
+// Windows takes "/" for "\\" in a path, so a typed destination may hold
+// either: both separate the parents made here.
 int make_directory(std::string_view path_text) {
   std::string path(path_text);
-  if (path.ends_with('\\')) {
+  if (path.ends_with('\\') || path.ends_with('/')) {
     path.pop_back();
   }
   if (create_and_log(path)) {
@@ -236,7 +238,7 @@ int make_directory(std::string_view path_text) {
     dbg_print("CreateDir errno: %d!\n", static_cast<int>(error));
     return 0;
   }
-  const std::size_t slash = path.rfind('\\');
+  const std::size_t slash = path.find_last_of("\\/");
   if (slash == std::string::npos) {
     return 0;
   }

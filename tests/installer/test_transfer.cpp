@@ -62,10 +62,14 @@ TEST_F(Transfer, MakeDirectoryLogsNewParentsFirstAndNothingThatExisted) {
   write_host_file(host("C:\\GAMES\\X\\plain"), "a file");
   EXPECT_EQ(make_directory("C:\\GAMES\\X\\plain\\sub"), 0); // a file in the way: one retry, then 0
   EXPECT_EQ(make_directory("NOSLASH:"), 0);
+  // Forward slashes separate names as backslashes do.
+  EXPECT_EQ(make_directory("C:\\GAMES\\X\\C/D\\E/"), 1);
+  EXPECT_TRUE(std::filesystem::is_directory(host("C:\\GAMES\\X\\C\\D\\E")));
   ulog_close();
   EXPECT_EQ(log_entries(host("C:\\GAMES\\X\\uninst.log")),
             (std::vector<std::string>{"MadeDir C:\\GAMES", "MadeDir C:\\GAMES\\X", "MadeDir C:\\GAMES\\X\\A",
-                                      "MadeDir C:\\GAMES\\X\\A\\B"}));
+                                      "MadeDir C:\\GAMES\\X\\A\\B", "MadeDir C:\\GAMES\\X\\C",
+                                      "MadeDir C:\\GAMES\\X\\C/D", "MadeDir C:\\GAMES\\X\\C/D\\E"}));
 }
 
 TEST_F(Transfer, ExistingDirectoryLineSucceedsWithoutAnEntry) {
