@@ -92,7 +92,7 @@ void BM_CpHuge(benchmark::State& state) {
 void BM_ScriptedInstallHuge(benchmark::State& state) {
   fs::create_directories(scratch_dir());
   const fs::path script = scratch_dir() / "install.script";
-  write_text(script, install_script(SAMPLE_TYPES, 20, 200000));
+  write_text(script, install_script(SAMPLE_TYPES, 100, 20, 200000));
   // The script file lives in the scratch directory, which each iteration
   // keeps (only the prefix is made anew).
   time_grinstall(state, "-script=" + quoted(script),

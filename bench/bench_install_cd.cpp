@@ -303,7 +303,7 @@ void BM_WindowInstallCd(benchmark::State& state) {
     return;
   }
   const fs::path script = cd_disc().root.path() / "window.script";
-  write_text(script, install_script(1, 20, 600000));
+  write_text(script, install_script(1, 50, 20, 600000));
   const fs::path log = cd_disc().root.path() / "window.log";
   // A build whose grinstall shows no screens fails in the untimed run.
   time_installation(
