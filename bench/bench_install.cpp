@@ -99,14 +99,14 @@ void BM_ScriptedInstallHuge(benchmark::State& state) {
                  "the full-screen installer is not available in this build");
 }
 
-// The panel is photographed a hundred passes of the message loop after the
-// start, which is when the screen is complete (the program shows it in
-// its first pass), then Escape leaves it without installing.
+// The panel is photographed at the first pass of the message loop, which
+// the panel's loop makes once it has drawn the panel; then Escape leaves it
+// without installing (status 2).
 void BM_PanelFirstFrame(benchmark::State& state) {
   fs::create_directories(scratch_dir());
   const fs::path script = scratch_dir() / "panel.script";
   const fs::path shot = scratch_dir() / "panel.png";
-  write_text(script, "wait 100\nshot " + shot.string() + "\nkey Escape\n");
+  write_text(script, "shot " + shot.string() + "\nkey Escape\n");
   const fs::path log = scratch_dir() / "panel.log";
   const std::string command =
       grinstall_command(prefix_dir(), sample_disc_dir(), "-script=" + quoted(script), log);

@@ -89,20 +89,23 @@ inline std::string first_line(const fs::path& file) {
 
 // A script for the install panel: the last of `types` install types is
 // chosen with the list's down arrow (the list has the focus; with one type
-// there is no list), Shift+Tab goes round the focus ring to Next and Return
-// presses it. A list takes a second arrow key that follows the first with
-// no pass between as the key repeating, so the keys are `gap_ms` apart.
-// Then, every `step_ms`, a Return, which the installing screen ignores and
-// which presses OK on the finished screen: the script ends the run soon
-// after the copy, however long it takes, as long as the copy takes less
-// than `cover_ms` on the run's clock.
+// there is no list and the drive list has it), Tab goes on to the
+// directory box, where Return acts as Next. A list takes a second arrow key
+// that follows the first with no pass between as the key repeating, so the
+// keys are `gap_ms` apart. Then, every `step_ms`, a Return, which the
+// installing screen ignores and which presses OK on the finished screen:
+// the script ends the run soon after the copy, however long it takes, as
+// long as the copy takes less than `cover_ms` on the run's clock.
 inline std::string install_script(int types, unsigned gap_ms, unsigned step_ms, unsigned cover_ms) {
   const std::string gap = "wait " + std::to_string(gap_ms) + "\n";
   std::string script = "# Choose the largest type, Next, wait, OK.\n";
   for (int i = 1; i < types; ++i) {
     script += "key Down\n" + gap;
   }
-  script += "key Shift+Tab\n" + gap + "key Return\n";
+  for (int i = types > 1 ? 0 : 1; i < 2; ++i) {
+    script += "key Tab\n" + gap;
+  }
+  script += "key Return\n";
   for (unsigned waited = 0; waited < cover_ms; waited += step_ms) {
     script += "wait " + std::to_string(step_ms) + "\nkey Return\n";
   }
