@@ -1,132 +1,79 @@
-// The unattended installation of the sample disc's largest type, against
-// `cp -r` of the same files: both start a program, copy the game from the
-// disc directory into a fresh directory and end. Beside them the same
-// installation through the full-screen installer on the headless device,
-// and the way from the start of the program to the install panel's first
-// frame (the panel taken down again at once) against `grinstall -h`. The first iterations warm
-// the page cache; the figures are wall-clock times, since the work is done
-// by child processes.
+// The installation of the sample disc's largest type:
+// - unattended (grinstall -silent), against `cp -r` of the same files;
+// - the full-screen installer, headless, driven by a script that chooses
+//   the type and presses Next and OK, against the unattended installation;
+// and the full-screen installer's start: from process start to the install
+// panel on the screen (a script that photographs the panel and leaves with
+// Escape), beside `grinstall -h`, which starts the program and ends it.
+// The first iterations warm the page cache; the figures are wall-clock
+// times, since the work is done by child processes.
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <stdexcept>
 #include <string>
 
-#include "os/machine.h"
-#include "os/registry.h"
+#include "bench/install_runs.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The build tree: this program lives in <build>/bench.
-fs::path build_dir() {
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path();
-}
-
-fs::path disc_dir() {
-  return build_dir() / "disc";
-}
+using namespace install_runs;
 
 fs::path scratch_dir() {
   return fs::temp_directory_path() / "bench-install";
 }
 
-void run_command(const std::string& command) {
-  if (std::system(command.c_str()) != 0) {
-    throw std::runtime_error("failed: " + command);
-  }
+fs::path prefix_dir() {
+  return scratch_dir() / "prefix";
 }
 
-// A fresh prefix whose D: is the disc, typed cdrom.
-fs::path fresh_prefix() {
-  const fs::path prefix = scratch_dir() / "prefix";
-  fs::remove_all(prefix);
-  fs::create_directories(scratch_dir());
-  setenv("WINEPREFIX", prefix.c_str(), 1);
-  os::machine_stop();
-  if (os::machine_start() != 0) {
-    throw std::runtime_error("no prefix");
-  }
-  os::RegKey drives;
-  bool created = false;
-  os::reg_create_key(os::reg_root(os::Hive::local_machine), "Software\\Wine\\Drives", drives, created);
-  os::reg_set_string(drives, "d:", "cdrom");
-  os::machine_stop();
-  unsetenv("WINEPREFIX");
-  fs::create_directory_symlink(disc_dir(), prefix / "dosdevices" / "d:");
-  return prefix;
-}
-
-void BM_UnattendedInstallHuge(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    const fs::path prefix = fresh_prefix();
-    state.ResumeTiming();
-    run_command("WINEPREFIX='" + prefix.string() + "' '" + (disc_dir() / "grinstall.exe").string() +
-                "' -silent -type=huge 2>/dev/null");
-  }
-  fs::remove_all(scratch_dir());
-}
-
-// A script for the headless device in the scratch directory.
-fs::path write_script(const char* name, const std::string& text) {
-  fs::create_directories(scratch_dir());
-  const fs::path path = scratch_dir() / name;
-  std::ofstream(path) << text;
-  return path;
-}
-
-// The panel: the fourth type (huge), the directory box, Next; the copy;
-// OK on the closing message. The copy takes one input pass (a virtual
-// millisecond) a block, about 6200 for the huge type: OK comes soon after
-// it, and a Return that came while it still ran would leave the run to
-// its idle end (status 3, which fails the benchmark).
-void BM_ScriptedFullScreenInstallHuge(benchmark::State& state) {
-  for (auto _ : state) {
-    state.PauseTiming();
-    const fs::path prefix = fresh_prefix();
-    const fs::path script = write_script(
-        "huge.script", "key Down\nwait 100\nkey Down\nwait 100\nkey Down\nwait 100\n"
-                       "key Tab\nwait 100\nkey Tab\nwait 100\nkey Return\nwait 8000\nkey Return\n");
-    state.ResumeTiming();
-    run_command("WINEPREFIX='" + prefix.string() + "' '" + (disc_dir() / "grinstall.exe").string() +
-                "' -script='" + script.string() + "' -idle=1000 2>/dev/null; test $? -eq 0");
-  }
-  fs::remove_all(scratch_dir());
-}
-
-// Escape waits in the input queue from the start: the panel reads it on its
-// first pass, once its frame is drawn, and the installer ends.
-void BM_StartToFirstPanelFrame(benchmark::State& state) {
-  const fs::path prefix = fresh_prefix();
-  const fs::path script = write_script("escape.script", "key Escape\n");
-  for (auto _ : state) {
-    run_command("WINEPREFIX='" + prefix.string() + "' '" + (disc_dir() / "grinstall.exe").string() +
-                "' -script='" + script.string() + "' 2>/dev/null; test $? -eq 2");
-  }
-  fs::remove_all(scratch_dir());
-}
-
-void BM_GrinstallHelp(benchmark::State& state) {
-  const fs::path prefix = fresh_prefix();
-  for (auto _ : state) {
-    run_command("WINEPREFIX='" + prefix.string() + "' '" + (disc_dir() / "grinstall.exe").string() +
-                "' -h >/dev/null 2>&1");
-  }
-  fs::remove_all(scratch_dir());
-}
+// The sample disc's install types; the largest is the last.
+constexpr int SAMPLE_TYPES = 4;
 
 // What the huge type copies: the game, its readme, the data tree and both
 // archives.
+constexpr const char* HUGE_FILES[] = {"game.exe", "readme.txt", "data", "actors.dat", "world.dat"};
+
+// Whether the last run installed the huge type: its largest file is there.
+bool huge_installed() {
+  return fs::exists(prefix_dir() / "drive_c" / "QUILLVAN" / "DUSKFEN" / "world.dat");
+}
+
+// Runs `options` of grinstall in a fresh prefix per iteration; a run that
+// does not end with status 0 and the huge type installed is an error. One
+// run before the timing tells whether this build can do it at all.
+void time_grinstall(benchmark::State& state, const std::string& options, const std::string& unavailable) {
+  const fs::path log = scratch_dir() / "grinstall.log";
+  const std::string command = grinstall_command(prefix_dir(), sample_disc_dir(), options, log);
+  fresh_prefix(prefix_dir(), sample_disc_dir());
+  if (run_status(command) != 0 || !huge_installed()) {
+    state.SkipWithError((unavailable + ": " + first_line(log)).c_str());
+    fs::remove_all(scratch_dir());
+    return;
+  }
+  for (auto _ : state) {
+    state.PauseTiming();
+    fresh_prefix(prefix_dir(), sample_disc_dir());
+    state.ResumeTiming();
+    const int status = run_status(command);
+    state.PauseTiming();
+    if (status != 0 || !huge_installed()) {
+      state.SkipWithError(("the installation failed: " + first_line(log)).c_str());
+      break;
+    }
+    state.ResumeTiming();
+  }
+  fs::remove_all(scratch_dir());
+}
+
+void BM_UnattendedInstallHuge(benchmark::State& state) {
+  time_grinstall(state, "-silent -type=huge", "the unattended installation failed");
+}
+
 void BM_CpHuge(benchmark::State& state) {
-  const fs::path disc = disc_dir();
+  const fs::path disc = sample_disc_dir();
   std::string sources;
-  for (const char* name : {"game.exe", "readme.txt", "data", "actors.dat", "world.dat"}) {
-    sources += " '" + (disc / name).string() + "'";
+  for (const char* name : HUGE_FILES) {
+    sources += " " + quoted(disc / name);
   }
   for (auto _ : state) {
     state.PauseTiming();
@@ -134,15 +81,74 @@ void BM_CpHuge(benchmark::State& state) {
     fs::remove_all(target);
     fs::create_directories(target);
     state.ResumeTiming();
-    run_command("cp -r" + sources + " '" + target.string() + "'");
+    run_command("cp -r" + sources + " " + quoted(target));
+  }
+  fs::remove_all(scratch_dir());
+}
+
+// Headless, the script's clock is virtual: it advances a millisecond per
+// pass of the program's message loop. A Return every 20 of them, for far
+// more passes than the copy of 37 MB makes.
+void BM_ScriptedInstallHuge(benchmark::State& state) {
+  fs::create_directories(scratch_dir());
+  const fs::path script = scratch_dir() / "install.script";
+  write_text(script, install_script(SAMPLE_TYPES, 100, 20, 200000));
+  // The script file lives in the scratch directory, which each iteration
+  // keeps (only the prefix is made anew).
+  time_grinstall(state, "-script=" + quoted(script),
+                 "the full-screen installer is not available in this build");
+}
+
+// The panel is photographed at the first pass of the message loop, which
+// the panel's loop makes once it has drawn the panel; then Escape leaves it
+// without installing (status 2).
+void BM_PanelFirstFrame(benchmark::State& state) {
+  fs::create_directories(scratch_dir());
+  const fs::path script = scratch_dir() / "panel.script";
+  const fs::path shot = scratch_dir() / "panel.png";
+  write_text(script, "shot " + shot.string() + "\nkey Escape\n");
+  const fs::path log = scratch_dir() / "panel.log";
+  const std::string command =
+      grinstall_command(prefix_dir(), sample_disc_dir(), "-script=" + quoted(script), log);
+  const auto shown = [&] {
+    fs::remove(shot);
+    const int status = run_status(command);
+    return (status == 0 || status == 2) && fs::exists(shot) && !huge_installed();
+  };
+  fresh_prefix(prefix_dir(), sample_disc_dir());
+  if (!shown()) {
+    state.SkipWithError(
+        ("the full-screen installer is not available in this build: " + first_line(log)).c_str());
+    fs::remove_all(scratch_dir());
+    return;
+  }
+  for (auto _ : state) {
+    if (!shown()) {
+      state.SkipWithError(("no install panel: " + first_line(log)).c_str());
+      break;
+    }
+  }
+  fs::remove_all(scratch_dir());
+}
+
+void BM_GrinstallHelp(benchmark::State& state) {
+  fs::create_directories(scratch_dir());
+  fresh_prefix(prefix_dir(), sample_disc_dir());
+  const fs::path log = scratch_dir() / "help.log";
+  const std::string command = grinstall_command(prefix_dir(), sample_disc_dir(), "-h", log);
+  for (auto _ : state) {
+    if (run_status(command) != 0) {
+      state.SkipWithError(("grinstall -h failed: " + first_line(log)).c_str());
+      break;
+    }
   }
   fs::remove_all(scratch_dir());
 }
 
 BENCHMARK(BM_UnattendedInstallHuge)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_ScriptedFullScreenInstallHuge)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BM_CpHuge)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BM_StartToFirstPanelFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(BM_ScriptedInstallHuge)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_PanelFirstFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_GrinstallHelp)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 } // namespace

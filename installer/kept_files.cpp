@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/debug.h"
@@ -19,12 +20,22 @@ struct KeptFile {
   std::string aside;  // empty once it went back or was discarded
 };
 
-// Targets this installation wrote (full paths) and the files it kept.
-std::vector<std::string> written;
+// Targets this installation wrote (full paths, in lower case: names match
+// ignoring case) and the files it kept. An installation writes thousands of
+// files and asks about each one, so the targets are a hash set.
+std::unordered_set<std::string> written;
 std::vector<KeptFile> kept;
 
 bool same_path(std::string_view a, std::string_view b) {
   return os::ascii_equal_ignoring_case(a, b);
+}
+
+std::string written_key(std::string_view full) {
+  std::string key(full);
+  for (char& c : key) {
+    c = os::ascii_lower(c);
+  }
+  return key;
 }
 
 KeptFile* find_kept(std::string_view full) {
@@ -37,12 +48,7 @@ KeptFile* find_kept(std::string_view full) {
 }
 
 bool was_written(std::string_view full) {
-  for (const std::string& path : written) {
-    if (same_path(path, full)) {
-      return true;
-    }
-  }
-  return false;
+  return written.contains(written_key(full));
 }
 
 // A name in the target's directory that nothing uses yet.
@@ -84,14 +90,22 @@ void kept_files_reset() {
 }
 
 int kept_files_prepare(std::string_view target) {
+  bool existed = false;
+  return kept_files_prepare(target, existed);
+}
+
+int kept_files_prepare(std::string_view target, bool& existed) {
+  existed = false;
   const std::optional<std::string> full = os::path_full(target);
   if (!full) {
     return 0;
   }
+  const os::PathKind kind = os::path_kind(*full);
+  existed = kind != os::PathKind::missing;
   if (was_written(*full)) {
     return 1;
   }
-  if (os::path_kind(*full) == os::PathKind::file) {
+  if (kind == os::PathKind::file) {
     const std::optional<std::string> aside = free_aside_name(*full);
     if (!aside || os::file_rename(*full, *aside) != 0) {
       return 0;
@@ -99,7 +113,7 @@ int kept_files_prepare(std::string_view target) {
     dbg_print("Kept %s aside as %s\n", full->c_str(), aside->c_str());
     kept.push_back(KeptFile{*full, *aside});
   }
-  written.push_back(*full);
+  written.insert(written_key(*full));
   return 1;
 }
 
@@ -108,12 +122,7 @@ int kept_files_restore(std::string_view target) {
   if (!full) {
     return 1;
   }
-  for (auto it = written.begin(); it != written.end(); ++it) {
-    if (same_path(*it, *full)) {
-      written.erase(it);
-      break;
-    }
-  }
+  written.erase(written_key(*full));
   KeptFile* entry = find_kept(*full);
   return entry == nullptr || put_back(*entry) ? 1 : 0;
 }

@@ -17,6 +17,9 @@ void kept_files_reset();
 // when an existing file could not be moved aside and must not be
 // overwritten, or the path cannot be named.
 int kept_files_prepare(std::string_view target);
+// The same, also telling whether anything (a file or a directory) was at
+// `target` before: the caller's one look at the target.
+int kept_files_prepare(std::string_view target, bool& existed);
 
 // The target was not written after all: what was kept for it goes back at
 // once. 1 when nothing was kept or it went back.

@@ -131,15 +131,16 @@ CopyOutcome copy_file(const ListLine& line, std::string_view line_text, ArchiveF
   // file that replaces another is logged once it is complete: until then
   // the name still holds what the user had (kept aside) as far as any
   // log reader is concerned.
-  const bool new_target = !os::path_exists(target);
   OpenFiles files;
   files.source = line.source.empty() ? nullptr : os::file_open(line.source, "rb");
-  if (!kept_files_prepare(target) || (files.target = os::file_open(target, "wb")) == nullptr) {
+  bool existed = false;
+  if (!kept_files_prepare(target, existed) || (files.target = os::file_open(target, "wb")) == nullptr) {
     kept_files_restore(target);
     message_with_text("ErrOpenWriteFile", target);
     files.close();
     return CopyOutcome::next_line;
   }
+  const bool new_target = !existed;
   if (new_target) {
     ulog_printf("Copied %s", target.c_str());
   }

@@ -18,6 +18,10 @@ PAIRS=(
   "afile_read_chunked|lzss_unpack_whole|chunked member vs one-piece unpack"
   "BM_TransferFiles|BM_CpRecursive|file transfer vs cp -r"
   "BM_UnattendedInstallHuge|BM_CpHuge|unattended install (huge) vs cp -r"
+  "BM_UnattendedInstallCd|BM_CpCdAndCfgwriter|unattended install of a 650 MB disc vs cp -r and one start of cfgwriter"
+  "BM_ScriptedInstallHuge|BM_UnattendedInstallHuge|full-screen install (huge), headless and scripted, vs unattended"
+  "BM_WindowInstallCd|BM_UnattendedInstallCd|full-screen install of the 650 MB disc in an SDL window (Xvfb) vs unattended"
+  "BM_PanelFirstFrame|BM_GrinstallHelp|start to the install panel (shot, Escape), headless, vs grinstall -h"
   "BM_ParseRegistryFile|BM_FindLineFeeds|registry file parse vs finding its line feeds"
   "BM_SerializeRegistryFile|BM_FindLineFeeds|registry file write vs finding its line feeds"
   "BM_pixel_convert_xrgb/path:2|BM_memcpy_frame_xrgb|8-bit frame to XRGB vs memcpy of the XRGB frame"
@@ -62,8 +66,10 @@ trap 'rm -rf "$out"' EXIT
 for target in "${targets[@]}"; do
   echo "== $target"
   run=()
-  # The present benchmark needs a display: a virtual one when there is none.
-  if [ "$target" = bench_present ] && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  # The present benchmark and the installer in a window need a display: a
+  # virtual one when there is none.
+  if { [ "$target" = bench_present ] || [ "$target" = bench_install_cd ]; } && [ -z "${DISPLAY:-}" ] &&
+    command -v xvfb-run >/dev/null; then
     run=(xvfb-run -a -s "-screen 0 1024x768x24")
   fi
   "${run[@]}" "$dir/bench/$target" --benchmark_out="$out/$target.json" --benchmark_out_format=json "$@"

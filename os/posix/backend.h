@@ -37,6 +37,16 @@ void path_forget_current();
 // link or it points nowhere; with `report`, the last error says which.
 std::optional<std::string> drive_host_root(char letter, bool report);
 
+// What is at a mapped path, as stat tells it (symbolic links followed).
+struct HostLook {
+  bool exists = false;
+  struct stat info {}; // when it exists
+};
+
+// path_to_host, also telling what is at the host path. Mapping a path looks
+// at every name in it already, so this mostly costs no further call.
+std::optional<std::string> path_to_host_looking(std::string_view win_path, HostLook* look);
+
 // A Windows path made absolute, its host path, and what is there now.
 struct HostTarget {
   std::string full;

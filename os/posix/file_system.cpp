@@ -105,13 +105,15 @@ std::optional<HostTarget> host_target(std::string_view win_path) {
   const std::optional<std::string> full = path_full(win_path);
   if (!full)
     return std::nullopt;
-  const std::optional<std::string> host = path_to_host(*full);
+  HostLook look;
+  const std::optional<std::string> host = path_to_host_looking(*full, &look);
   if (!host)
     return std::nullopt;
   HostTarget target;
   target.host = *host;
   target.full = *full;
-  target.exists = stat(host->c_str(), &target.info) == 0;
+  target.exists = look.exists;
+  target.info = look.info;
   return target;
 }
 

@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -22,6 +23,39 @@ namespace {
 
 // The current directory as a Windows path, once known.
 std::optional<std::string> g_current;
+
+// A drive's resolved root, kept because resolving the link costs a system
+// call per component of the prefix's path, on every path the program maps.
+// It is used again only while the link is the same one (same inode and
+// times) and both the link and the remembered path still lead to the same
+// directory.
+struct DriveRoot {
+  std::string link;
+  struct stat link_info {};
+  std::string root;
+  dev_t device = 0;
+  ino_t inode = 0;
+};
+std::array<std::optional<DriveRoot>, 26> g_drive_roots;
+
+bool same_time(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::optional<std::string> remembered_root(const DriveRoot& root, const std::string& link,
+                                           const struct stat& link_info) {
+  if (root.link != link || root.link_info.st_dev != link_info.st_dev ||
+      root.link_info.st_ino != link_info.st_ino || !same_time(root.link_info.st_mtim, link_info.st_mtim) ||
+      !same_time(root.link_info.st_ctim, link_info.st_ctim))
+    return std::nullopt;
+  struct stat through_link {};
+  struct stat at_root {};
+  if (stat(link.c_str(), &through_link) != 0 || !S_ISDIR(through_link.st_mode) ||
+      through_link.st_dev != root.device || through_link.st_ino != root.inode ||
+      stat(root.root.c_str(), &at_root) != 0 || at_root.st_dev != root.device || at_root.st_ino != root.inode)
+    return std::nullopt;
+  return root.root;
+}
 
 std::optional<std::string> fail(Error error, Errno crt, std::string text) {
   set_last_error(error, crt, text);
@@ -69,10 +103,15 @@ std::string host_join(const std::string& dir, std::string_view name) {
 
 // The name in `dir` that matches `name`: the exact one when it exists,
 // otherwise the first (in byte order) that differs only in ASCII case.
-std::optional<std::string> find_name(const std::string& dir, std::string_view name) {
-  struct stat info {};
-  if (lstat(host_join(dir, name).c_str(), &info) == 0)
+// When the exact name is there and is no symbolic link, `info` is what is
+// there and `known` is set: its stat would tell the same.
+std::optional<std::string> find_name(const std::string& dir, std::string_view name, struct stat& info,
+                                     bool& known) {
+  known = false;
+  if (lstat(host_join(dir, name).c_str(), &info) == 0) {
+    known = !S_ISLNK(info.st_mode);
     return std::string(name);
+  }
   DIR* handle = opendir(dir.c_str());
   if (handle == nullptr)
     return std::nullopt;
@@ -95,6 +134,8 @@ bool is_directory(const std::string& host) {
 
 void path_forget_current() {
   g_current.reset();
+  for (std::optional<DriveRoot>& root : g_drive_roots)
+    root.reset();
 }
 
 std::optional<std::string> drive_host_root(char letter, bool report) {
@@ -117,8 +158,15 @@ std::optional<std::string> drive_host_root(char letter, bool report) {
                      std::string("drive ") + drive + ": does not exist (no link " + link + ")");
     return std::nullopt;
   }
+  std::optional<DriveRoot>& remembered = g_drive_roots[static_cast<std::size_t>(drive - 'A')];
+  if (remembered) {
+    if (std::optional<std::string> root = remembered_root(*remembered, link, info))
+      return root;
+    remembered.reset();
+  }
   std::optional<std::string> target = real_path(link);
-  if (!target || !is_directory(*target)) {
+  struct stat target_info {};
+  if (!target || stat(target->c_str(), &target_info) != 0 || !S_ISDIR(target_info.st_mode)) {
     if (report) {
       char buffer[PATH_MAX];
       const ssize_t n = readlink(link.c_str(), buffer, sizeof buffer - 1);
@@ -129,10 +177,15 @@ std::optional<std::string> drive_host_root(char letter, bool report) {
     }
     return std::nullopt;
   }
+  remembered = DriveRoot{link, info, *target, target_info.st_dev, target_info.st_ino};
   return target;
 }
 
 std::optional<std::string> path_to_host(std::string_view win_path) {
+  return path_to_host_looking(win_path, nullptr);
+}
+
+std::optional<std::string> path_to_host_looking(std::string_view win_path, HostLook* look) {
   const std::optional<std::string> full = path_full(win_path);
   if (!full)
     return std::nullopt;
@@ -150,14 +203,22 @@ std::optional<std::string> path_to_host(std::string_view win_path) {
     const bool last = i + 1 == parts.size();
     // Names on the host are its UTF-8 text; the Windows path is ANSI.
     const std::string host_name = host_text_from_ansi(name);
-    const std::optional<std::string> found = find_name(host, host_name);
+    struct stat info {};
+    bool known = false;
+    const std::optional<std::string> found = find_name(host, host_name, info, known);
     if (!found && !last)
       return fail(Error::path_not_found, Errno::no_entry,
                   *full + ": the directory '" + name + "' does not exist");
     host = host_join(host, found ? *found : host_name);
-    if (!last && !is_directory(host))
+    if (!last && !(known ? S_ISDIR(info.st_mode) : is_directory(host)))
       return fail(Error::path_not_found, Errno::no_entry, *full + ": '" + name + "' is not a directory");
+    if (last && look != nullptr) {
+      look->exists = found && (known || stat(host.c_str(), &info) == 0);
+      look->info = info;
+    }
   }
+  if (parts.empty() && look != nullptr)
+    look->exists = stat(host.c_str(), &look->info) == 0;
   return host;
 }
 

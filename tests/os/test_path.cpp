@@ -4,6 +4,7 @@
 #include "os/path.h"
 
 #include "os/error.h"
+#include "os/file.h"
 
 #include <unistd.h>
 
@@ -119,6 +120,62 @@ TEST_F(PathTest, UnmappablePathsSayWhy) {
     EXPECT_EQ(os::last_error(), c.error) << c.in;
     EXPECT_NE(os::last_error_text().find(c.says), std::string::npos) << c.in << ": " << os::last_error_text();
   }
+}
+
+// A drive's root is looked up once and kept; every change to the link or to
+// what it leads to shows at the next mapping.
+TEST_F(PathTest, ChangedDrivesAreFollowedAtOnce) {
+  const std::string e1 = prefix.host_dir() + "/e1";
+  const std::string e2 = prefix.host_dir() + "/e2";
+  make_host_dirs(e1 + "/One");
+  make_host_dirs(e2 + "/Two");
+  const auto mapped = [](std::string_view path) { return os::path_to_host(path).value_or("(failed)"); };
+
+  prefix.map_drive('e', e1);
+  EXPECT_EQ(mapped("E:\\one"), e1 + "/One");
+  prefix.map_drive('e', e2); // another link, another directory
+  EXPECT_EQ(mapped("E:\\two"), e2 + "/Two");
+  // The directory itself moves and the link follows it.
+  fs::rename(e2, e2 + "-moved");
+  EXPECT_FALSE(os::path_to_host("E:\\two").has_value()) << "the link leads nowhere now";
+  prefix.map_drive('e', e2 + "-moved");
+  EXPECT_EQ(mapped("E:\\two"), e2 + "-moved/Two");
+  // A new directory under the old name, behind an unchanged link.
+  prefix.map_drive('e', e1);
+  EXPECT_EQ(mapped("E:\\"), e1);
+  fs::rename(e1, e1 + "-old");
+  make_host_dirs(e1 + "/Three");
+  EXPECT_EQ(mapped("E:\\three"), e1 + "/Three");
+  // A relative link whose directory is replaced by a link to another one.
+  fs::remove_all(e1);
+  fs::create_directory_symlink(e2 + "-moved", e1);
+  EXPECT_EQ(mapped("E:\\two"), e2 + "-moved/Two");
+  prefix.unmap_drive('e');
+  EXPECT_FALSE(os::path_to_host("E:\\").has_value());
+}
+
+// What a mapping finds at the path's end is what a stat of the host path
+// says, also through links and case-folded names.
+TEST_F(PathTest, KindsOfMappedPaths) {
+  fs::create_symlink(d_ + "/Games/Duskfen/ReadMe.TXT", d_ + "/Games/Link.txt");
+  fs::create_symlink(d_ + "/Games/Duskfen", d_ + "/Games/DirLink");
+  fs::create_symlink(d_ + "/nowhere", d_ + "/Games/Dangling");
+  const struct {
+    std::string_view in;
+    os::PathKind kind;
+  } cases[] = {
+      {"D:\\games\\duskfen\\readme.txt", os::PathKind::file},
+      {"D:\\Games\\Duskfen\\ReadMe.TXT", os::PathKind::file},
+      {"D:\\Games\\link.TXT", os::PathKind::file},
+      {"D:\\Games\\DirLink", os::PathKind::directory},
+      {"D:\\Games\\dirlink\\README.TXT", os::PathKind::file},
+      {"D:\\Games\\Dangling", os::PathKind::missing},
+      {"D:\\Games\\Missing.txt", os::PathKind::missing},
+      {"D:\\GAMES", os::PathKind::directory},
+      {"D:\\", os::PathKind::directory},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(os::path_kind(c.in), c.kind) << c.in;
 }
 
 TEST_F(PathTest, HostPathsMapBackByLongestMatch) {
