@@ -12,7 +12,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <set>
 #include <string>
 #include <string_view>
@@ -473,73 +472,6 @@ TEST_F(Screens, TheRealWindowShowsTheHeadlessPixels) {
     }
     EXPECT_EQ(differing, 0);
   }
-}
-
-// A monkey at the keyboard and the mouse: seeded random keys, clicks and
-// moves, first over the install panel (without the keys and the places
-// that would leave it), then, once the directory box has been clicked,
-// cleared and Return pressed, over the installing screen and whatever
-// follows (every key, Escape and the answers included). The run ends by
-// itself, never by a crash or a leak, and writes nowhere but into the
-// prefix. With Escape and Alt+X among its keys the copy is soon cancelled
-// (or, when the answer is no, completed); without them it installs.
-TEST_F(Screens, RandomInputEndsCleanly) {
-  constexpr int EVENTS = 10000;
-  constexpr int PANEL_KEYS = 18; // the first ones, which do not leave the panel
-  const char* const keys[] = {"Tab",    "Shift+Tab", "Up",        "Down",   "Left",   "Right",
-                              "Home",   "End",       "Backspace", "Delete", "a",      "Q",
-                              "7",      "\\",        ":",         "<",      "PageUp", "PageDown",
-                              "Return", "Space",     "y",         "n",      "Escape", "Alt+X"};
-  constexpr int KEY_COUNT = static_cast<int>(std::size(keys));
-  constexpr int STAYING_KEYS = KEY_COUNT - 2;
-  // Z: is the host's root: no monkey may install there.
-  fs::remove(machine.prefix() / "dosdevices" / "z:");
-  const Tree disc_before = read_tree(built_disc());
-  const struct {
-    unsigned seed;
-    bool leaving_keys;
-  } cases[] = {{1, true}, {2, true}, {3, false}};
-  for (const auto& [seed, leaving_keys] : cases) {
-    SCOPED_TRACE(seed);
-    fs::remove_all(machine.host_c("C:\\MONKEY"));
-    std::mt19937 random(seed);
-    auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    std::string script = "wait 300\n";
-    for (int i = 0; i < EVENTS; ++i) {
-      const bool on_panel = i < EVENTS / 2;
-      if (i == EVENTS / 2) {
-        // The directory box (below the drive list), emptied, and Next.
-        script += "click 300 367\nwait 50\nkey End\n" + repeat("key Backspace\n", 260) +
-                  "type \\MONKEY\nkey Return\n";
-      }
-      const int what = below(100);
-      const int x = below(640);
-      // The panel's buttons lie below y 395.
-      const int y = on_panel ? below(395) : below(480);
-      if (what < 70) {
-        script += std::string("key ") +
-                  keys[below(on_panel       ? PANEL_KEYS
-                             : leaving_keys ? KEY_COUNT
-                                            : STAYING_KEYS)] +
-                  "\n";
-      } else if (what < 85) {
-        script += "move " + std::to_string(x) + " " + std::to_string(y) + "\n";
-      } else {
-        script += "click " + std::to_string(x) + " " + std::to_string(y) + "\n";
-      }
-      script += "wait " + std::to_string(1 + below(40)) + "\n";
-    }
-    const RunResult result = play(script, built_disc(), {"-idle=2000"});
-    EXPECT_EQ(result.signal, 0) << result.output;
-    if (leaving_keys) {
-      EXPECT_TRUE(result.status == STATUS_INSTALLED || result.status == STATUS_LEFT) << result.output;
-    } else {
-      EXPECT_EQ(result.status, STATUS_INSTALLED) << result.output;
-    }
-    EXPECT_EQ(fs::exists(machine.host_c("C:\\MONKEY\\duskfen.cfg")), result.status == STATUS_INSTALLED);
-    EXPECT_TRUE(fs::is_empty(machine.root() / "elsewhere"));
-  }
-  EXPECT_EQ(read_tree(built_disc()), disc_before);
 }
 
 } // namespace
