@@ -6,6 +6,8 @@
 // blinking cursor is added to the comparison as a plain line.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -64,6 +66,11 @@ struct RedrawCase {
   int color; // with text flags
   int width; // of the field
 };
+
+// Test listings name a case instead of dumping its bytes.
+void PrintTo(const RedrawCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class EditRedraw : public ::testing::TestWithParam<RedrawCase> {
 protected:
