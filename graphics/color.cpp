@@ -5,6 +5,7 @@
 #include "graphics/color.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -28,6 +29,17 @@ std::uint8_t g_brightness[64];
 // Each block: a 32-bit reference count, then the 16 x 256 table.
 std::uint8_t* g_blend[256];
 bool g_started = false;
+
+// What the tables were last built from. Every picture a screen shows
+// rebuilds them from its palette; pictures made for one disc share a
+// palette, and rebuilding identical tables would cost a screen change
+// milliseconds for nothing. Loading "color.pal" forgets it.
+struct BuiltFrom {
+  bool known = false;
+  std::array<std::uint8_t, COLOR_PALETTE_BYTES> palette{};
+  std::array<std::uint8_t, 256> excluded{};
+};
+BuiltFrom g_built_from;
 
 void* archive_open(const char* name, int flags) {
   return afile_open(name, (flags & COLOR_OPEN_READ_BINARY) != 0 ? "rb" : "r");
@@ -339,6 +351,7 @@ int color_load_table(const char* name) {
     g_valid[i] = usable ? 1 : 0;
   }
   std::memcpy(g_table, image->table, sizeof g_table);
+  g_built_from.known = false;
   if (tagged) {
     std::memcpy(g_intensity, image->intensity, sizeof g_intensity);
     std::memcpy(g_mix_add, image->mix_add, sizeof g_mix_add);
@@ -358,6 +371,13 @@ int color_load_table(const char* name) {
 int color_build_table(const std::uint8_t* palette8, const std::uint8_t* exclude) {
   if (palette8 == nullptr)
     return 1;
+  BuiltFrom from{.known = true};
+  std::copy_n(palette8, COLOR_PALETTE_BYTES, from.palette.begin());
+  if (exclude != nullptr)
+    for (std::size_t i = 0; i < 256; ++i)
+      from.excluded[i] = exclude[i] != 0 ? 1 : 0;
+  if (g_built_from.known && g_built_from.palette == from.palette && g_built_from.excluded == from.excluded)
+    return 0;
   auto* distance = static_cast<std::uint32_t*>(g_memory.allocate(COLOR_TABLE_CELLS * sizeof(std::uint32_t)));
   if (distance == nullptr)
     return 1;
@@ -378,6 +398,7 @@ int color_build_table(const std::uint8_t* palette8, const std::uint8_t* exclude)
   }
   g_memory.release(distance);
   rebuild_derived();
+  g_built_from = from;
   return 0;
 }
 

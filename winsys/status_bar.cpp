@@ -1,5 +1,6 @@
 // The status bar: an empty picture drawn whole with the leftmost `fill`
 // columns of a full picture of the same size over it.
+#include <algorithm>
 #include <cstdlib>
 
 #include "foundation/debug.h"
@@ -24,6 +25,12 @@ struct StatusBar {
 
 StatusBar bar{};
 bool active = false;
+// The fill the window shows, or -1 when the bar has not been drawn since
+// it was made. The installer sets the bar after every block it copies,
+// while the fill moves by a column only every few hundred blocks; a set
+// that leaves the fill where it is draws nothing, and one that moves it
+// draws only the columns between the two fills.
+int shown_fill = -1;
 
 // Fractions outside 0..1 and positions outside the bar show an empty or a
 // full bar rather than columns that are not there.
@@ -50,12 +57,26 @@ void draw() {
   if (pixels == nullptr || bar.x < 0 || bar.y < 0 || bar.x + bar.width > window_width ||
       bar.y + bar.height > window_height)
     return;
-  std::uint8_t* target = pixels + static_cast<std::ptrdiff_t>(bar.y) * window_width + bar.x;
-  blit_copy(bar.empty_picture, bar.width, bar.height, bar.width, target, window_width);
   const int fill = clamp_columns(bar.fill);
-  if (fill > 0)
-    blit_copy(bar.full_picture, fill, bar.height, bar.width, target, window_width);
-  win_redraw_rect(bar.window, Rect{bar.x, bar.y, bar.x + bar.width - 1, bar.y + bar.height - 1});
+  int from = 0;
+  int to = bar.width;
+  if (shown_fill >= 0) {
+    from = std::min(fill, shown_fill);
+    to = std::max(fill, shown_fill);
+  }
+  shown_fill = fill;
+  if (from == to)
+    return;
+  std::uint8_t* target = pixels + static_cast<std::ptrdiff_t>(bar.y) * window_width + bar.x + from;
+  // Columns left of the fill come from the full picture, the others from
+  // the empty one.
+  const int full_end = std::clamp(fill, from, to);
+  if (full_end > from)
+    blit_copy(bar.full_picture + from, full_end - from, bar.height, bar.width, target, window_width);
+  if (to > full_end)
+    blit_copy(bar.empty_picture + full_end, to - full_end, bar.height, bar.width, target + (full_end - from),
+              window_width);
+  win_redraw_rect(bar.window, Rect{bar.x + from, bar.y, bar.x + to - 1, bar.y + bar.height - 1});
 }
 
 } // namespace
@@ -71,6 +92,7 @@ void status_bar_delete(const char*, const char*, int) {
     track_free(bar.full_picture, "status_bar", __LINE__);
   bar = StatusBar{};
   active = false;
+  shown_fill = -1;
 }
 
 void status_bar_create(const char* name, int window, const char* full_picture, const char* empty_picture,
@@ -152,4 +174,5 @@ void status_bar_put(const char*, int fill, int start, int end, const char*, int)
   bar.fill = clamp_columns(fill);
   bar.start = clamp_columns(start);
   bar.end = clamp_columns(end);
+  shown_fill = -1;
 }

@@ -149,6 +149,25 @@ TEST_F(ColorFile, TaggedFileSuppliesTheTables) {
   EXPECT_TRUE(std::equal(&mix_mul_table[0][0], &mix_mul_table[0][0] + 65536, tables + 2 * 65536));
 }
 
+// Building from the palette the tables were last built from changes
+// nothing; after "color.pal" has been loaded in between it builds again.
+TEST_F(ColorFile, APaletteBuiltAgainAfterALoadReplacesTheLoadedTables) {
+  std::mt19937 random(10);
+  const auto palette = random_palette8(random);
+  ASSERT_EQ(color_build_table(palette.data(), nullptr), 0);
+  const std::vector<std::uint8_t> built(color_table, color_table + COLOR_TABLE_CELLS);
+  ASSERT_EQ(color_build_table(palette.data(), nullptr), 0);
+  EXPECT_TRUE(std::equal(built.begin(), built.end(), color_table));
+
+  write_bytes(dir.file("color.pal"), short_file(random));
+  ASSERT_EQ(color_load_table(dir.file("color.pal").c_str()), 1);
+  ASSERT_EQ(color_build_table(palette.data(), nullptr), 0);
+  for (int i = 0; i < 768; ++i)
+    ASSERT_EQ(color_palette[i], palette[i] >> 2) << i;
+  EXPECT_TRUE(std::equal(built.begin(), built.end(), color_table));
+  expect_derived_tables_match_references();
+}
+
 TEST_F(ColorFile, DamagedFilesAreRefusedAndChangeNothing) {
   std::mt19937 random(9);
   const auto good = short_file(random);

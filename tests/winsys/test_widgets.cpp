@@ -196,6 +196,34 @@ TEST_F(StatusBarTest, ShowsTheLeftmostFillColumnsOfTheFullPicture) {
   expect_fill(150, "step 1");
 }
 
+// The installer sets the bar after every block it copies: a set that
+// keeps the fill draws nothing, one that moves it only the columns between
+// the two fills. Marks left in the window show what was drawn over.
+TEST_F(StatusBarTest, ASetDrawsOnlyTheColumnsWhoseLookChanges) {
+  status_bar_create("Progress", window, "full.pcx", "empty.pcx", BAR_X, BAR_Y, __FILE__, __LINE__);
+  status_bar_set("Progress", 50, BAR_W, __FILE__, __LINE__);
+  expect_fill(50, "set 50");
+  std::uint8_t* buffer = win_get_buffer(window);
+  constexpr std::uint8_t MARK = 0xEE;
+  const auto at = [&](int column) { return buffer + (BAR_Y + 2) * WW + BAR_X + column; };
+  for (int column : {10, 60, 120})
+    *at(column) = MARK;
+  status_bar_set_range("Progress", 0.25f, 0.26f, __FILE__, __LINE__); // 50 columns again
+  for (int column : {10, 60, 120})
+    EXPECT_EQ(*at(column), MARK) << "unchanged fill, column " << column;
+  status_bar_set("Progress", 100, BAR_W, __FILE__, __LINE__);
+  EXPECT_EQ(*at(10), MARK);
+  EXPECT_EQ(*at(60), full_at(60, 2));
+  EXPECT_EQ(*at(120), MARK);
+  status_bar_set("Progress", 55, BAR_W, __FILE__, __LINE__);
+  EXPECT_EQ(*at(60), empty_at(60, 2));
+  EXPECT_EQ(*at(10), MARK);
+  // A new bar draws whole.
+  status_bar_create("Progress", window, "full.pcx", "empty.pcx", BAR_X, BAR_Y, __FILE__, __LINE__);
+  status_bar_set("Progress", 55, BAR_W, __FILE__, __LINE__);
+  expect_fill(55, "a new bar");
+}
+
 TEST_F(StatusBarTest, ValuesOutsideTheBarShowAnEmptyOrAFullBar) {
   status_bar_create("Progress", window, "full.pcx", "empty.pcx", BAR_X, BAR_Y, __FILE__, __LINE__);
   status_bar_set_range("Progress", -1.0f, 3.0f, __FILE__, __LINE__);
