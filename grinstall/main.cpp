@@ -8,7 +8,8 @@
 // headless); with -silent it installs without screens (unattended.h).
 // Exit status: 0 installed (or a start-up refusal of the full-screen
 // program, which ends quietly with 0 as Windows programs of its kind do),
-// 1 refused or failed, 2 cancelled or left without installing.
+// 1 refused or failed (also an installation that showed an error on the
+// way), 2 cancelled or left without installing.
 
 #include <cstdio>
 #include <string>
@@ -17,6 +18,7 @@
 #include "grinstall/arg_list.h"
 #include "grinstall/unattended.h"
 #include "grinstall/unattended_options.h"
+#include "installer/front_end.h"
 #include "installer/full_screen.h"
 #include "installer/main.h"
 #include "installer/state.h"
@@ -83,7 +85,12 @@ int full_screen_run(const std::vector<std::string>& args, os::Mutex& startup_mut
   if (refused != 0) {
     return UNATTENDED_FAILED;
   }
-  return installer.install_done ? UNATTENDED_COMPLETED : UNATTENDED_CANCELLED;
+  if (!installer.install_done) {
+    return UNATTENDED_CANCELLED;
+  }
+  // The player has seen the messages; a script that started the run learns
+  // from the status that the installation is not whole.
+  return front_end_failures() > 0 ? UNATTENDED_FAILED : UNATTENDED_COMPLETED;
 }
 
 } // namespace

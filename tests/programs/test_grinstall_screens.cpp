@@ -398,6 +398,28 @@ TEST_F(Screens, TheScreenDumpKeyWritesTheScreen) {
 // A disc whose installer art is missing or damaged: the installer still
 // installs (black palette, built-in cursor, bitmap fonts, no pictures);
 // without usable bitmap fonts it says so and ends with status 1.
+// A file missing from the disc: its message is shown and answered, the
+// installation goes on to the finished screen, and the exit status tells a
+// script that started the run that the installation is not whole.
+TEST_F(Screens, AStepThatFailsEndsWithStatusOne) {
+  const fs::path disc = disc_copy();
+  const std::set<std::string> files = listed_files("small");
+  ASSERT_FALSE(files.empty());
+  const std::string missing = *files.begin();
+  ASSERT_TRUE(fs::remove(disc / missing)) << missing;
+  // Escape closes the message; one that comes during the copy instead asks
+  // whether to cancel, and the next Escape answers no.
+  const RunResult result = play(choose(0, TYPED_DIR, "panel.png") + repeat("wait 1000\nkey Escape\n", 40), disc);
+  EXPECT_EQ(result.status, STATUS_FAILED) << result.output;
+  const fs::path host = machine.host_c(TYPED_DEST);
+  for (const std::string& name : files) {
+    if (name != missing) {
+      EXPECT_EQ(read_file(host / name), read_file(built_disc() / name)) << name;
+    }
+  }
+  EXPECT_TRUE(fs::exists(host / "duskfen.cfg"));
+}
+
 TEST_F(Screens, ADiscWithoutItsArt) {
   const std::vector<std::string> art = {"color.pal",   "pointer.pcx",  "install.pcx",  "copying.pcx",
                                         "alldone.pcx", "progempt.pcx", "progfull.pcx", "font0.aaf",
