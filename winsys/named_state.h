@@ -2,7 +2,9 @@
 // name rules and the scaling of positions.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 
 #include "winsys/named_window.h"
 
@@ -18,3 +20,17 @@ int named_scale(int value, float factor);
 
 // The entry whose window is `window` and in use, or null.
 NamedWindow* named_win_entry_of_window(int window);
+
+// The line an aligned print draws: the window's pixels and at most the
+// asked number of characters of the text (never more than a line holds),
+// up to its end.
+struct NamedAlignedLine {
+  std::uint8_t* buffer = nullptr;
+  std::array<char, NAMED_PRINT_MAX + 1> text{};
+  int length = 0;
+};
+// Whether an aligned print of `text` into `window` draws anything at all:
+// the window has pixels, there is text, the width is positive and a line of
+// the current font at `y` ends by `bottom`. When it does, fills `line`.
+bool named_aligned_line(int window, const char* text, int length, int width, int bottom, int y,
+                        NamedAlignedLine& line);

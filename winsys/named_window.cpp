@@ -531,21 +531,29 @@ int named_win_print_at(const char* text, int width, int x, int y, int color) {
   return 1;
 }
 
+bool named_aligned_line(int window, const char* text, int length, int width, int bottom, int y,
+                        NamedAlignedLine& line) {
+  line.buffer = win_get_buffer(window);
+  if (line.buffer == nullptr || text == nullptr || width <= 0)
+    return false;
+  if (static_cast<long long>(font_line_height()) + y > bottom)
+    return false;
+  const int limit = std::clamp(length, 0, NAMED_PRINT_MAX);
+  line.length = 0;
+  while (line.length < limit && text[line.length] != '\0') {
+    line.text[static_cast<std::size_t>(line.length)] = text[line.length];
+    ++line.length;
+  }
+  return true;
+}
+
 void named_win_print_aligned(int window, const char* text, int length, int width, int bottom, int x, int y,
                              int color, int alignment) {
-  std::uint8_t* buffer = win_get_buffer(window);
-  if (buffer == nullptr || text == nullptr || width <= 0)
+  NamedAlignedLine line;
+  if (!named_aligned_line(window, text, length, width, bottom, y, line))
     return;
-  if (static_cast<long long>(font_line_height()) + y > bottom)
-    return;
-  std::array<char, NAMED_PRINT_MAX + 1> line{};
-  const int limit = std::clamp(length, 0, NAMED_PRINT_MAX);
-  int n = 0;
-  while (n < limit && text[n] != '\0') {
-    line[static_cast<std::size_t>(n)] = text[n];
-    ++n;
-  }
-  int tw = font_text_width(line.data());
+  std::uint8_t* buffer = line.buffer;
+  int tw = font_text_width(line.text.data());
   int th = font_line_height();
   if (tw <= 0 || th <= 0)
     return;
@@ -561,7 +569,7 @@ void named_win_print_aligned(int window, const char* text, int length, int width
   if (picture == nullptr)
     return;
   std::memset(picture, 0, size);
-  font_draw_text(picture, line.data(), tw, pitch, static_cast<std::uint32_t>(color));
+  font_draw_text(picture, line.text.data(), tw, pitch, static_cast<std::uint32_t>(color));
   int from = 0;
   int columns = std::min(tw, width);
   long long at_x = x;

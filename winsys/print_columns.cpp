@@ -9,6 +9,7 @@
 
 #include "graphics/text.h"
 #include "platform/blit.h"
+#include "winsys/named_state.h"
 #include "winsys/named_window.h"
 #include "winsys/window_manager.h"
 
@@ -35,18 +36,12 @@ std::vector<std::uint8_t> scratch;
 
 void named_win_print_aligned_columns(int window, const char* text, int length, int width, int bottom, int x,
                                      int y, int color, int alignment, int first, int last) {
-  std::uint8_t* buffer = win_get_buffer(window);
-  if (buffer == nullptr || text == nullptr || width <= 0 || first > last)
+  NamedAlignedLine aligned;
+  if (first > last || !named_aligned_line(window, text, length, width, bottom, y, aligned))
     return;
-  if (static_cast<long long>(font_line_height()) + y > bottom)
-    return;
-  std::array<char, NAMED_PRINT_MAX + 1> line{};
-  const int limit = std::clamp(length, 0, NAMED_PRINT_MAX);
-  int n = 0;
-  while (n < limit && text[n] != '\0') {
-    line[static_cast<std::size_t>(n)] = text[n];
-    ++n;
-  }
+  std::uint8_t* buffer = aligned.buffer;
+  std::array<char, NAMED_PRINT_MAX + 1>& line = aligned.text;
+  const int n = aligned.length;
   const bool mono = (static_cast<std::uint32_t>(color) & TEXT_MONO) != 0;
   const long long text_width = font_text_width(line.data());
   long long tw = text_width;

@@ -50,6 +50,26 @@ Tree read_tree(const fs::path& root) {
   return tree;
 }
 
+std::set<std::string> listed_files(const std::string& type) {
+  std::ifstream list(fs::path(DISC_SOURCE_DIR) / "disc" / "install" / (type + ".lst"));
+  std::set<std::string> files;
+  std::string line;
+  while (std::getline(list, line)) {
+    if (!line.starts_with("f=")) {
+      continue;
+    }
+    std::string name = line.substr(2);
+    if (const std::size_t blank = name.find(' '); blank != std::string::npos) {
+      name = name.substr(blank + 1);
+    }
+    for (char& c : name) {
+      c = c == '\\' ? '/' : c;
+    }
+    files.insert(name);
+  }
+  return files;
+}
+
 // Every cached state (registry, current directory) is read anew: the
 // programs the test ran may have changed the prefix.
 template <typename Body> auto InstallMachine::with_machine(Body body) const {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -34,6 +35,10 @@ using Tree = std::map<std::string, std::string>;
 Tree read_tree(const fs::path& root);
 std::string read_file(const fs::path& path);
 std::string digest(const std::string& bytes);
+
+// The files a type's list copies: the "f=" lines' targets (the source when
+// no target is given), with '/' separators.
+std::set<std::string> listed_files(const std::string& type);
 
 class InstallMachine {
 public:

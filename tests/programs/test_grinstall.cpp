@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <fstream>
 #include <set>
 
 #include "os/machine.h"
@@ -21,29 +20,6 @@ using namespace install_test;
 constexpr const char* DESTINATION = "C:\\QUILLVAN\\DUSKFEN";
 constexpr const char* APP_PATHS = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\game.exe";
 constexpr const char* UNINSTALL = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Duskfen";
-
-// The files a type's list copies: the "f=" lines' targets (the source when
-// no target is given), with '/' separators.
-std::set<std::string> listed_files(const std::string& type) {
-  std::ifstream list(fs::path(DISC_SOURCE_DIR) / "disc" / "install" / (type + ".lst"));
-  std::set<std::string> files;
-  std::string line;
-  while (std::getline(list, line)) {
-    if (!line.starts_with("f=")) {
-      continue;
-    }
-    std::string name = line.substr(2);
-    const std::size_t blank = name.find(' ');
-    if (blank != std::string::npos) {
-      name = name.substr(blank + 1);
-    }
-    for (char& c : name) {
-      c = c == '\\' ? '/' : c;
-    }
-    files.insert(name);
-  }
-  return files;
-}
 
 std::string expected_config(bool actors_installed, bool world_installed) {
   const std::string dest = std::string(DESTINATION) + "\\";

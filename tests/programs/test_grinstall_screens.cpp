@@ -61,26 +61,6 @@ std::string finish(const std::string& shot, std::string_view key) {
   return "wait 30000\nshot " + shot + "\nkey " + std::string(key) + "\n";
 }
 
-std::set<std::string> listed_files(const std::string& type) {
-  std::ifstream list(fs::path(DISC_SOURCE_DIR) / "disc" / "install" / (type + ".lst"));
-  std::set<std::string> files;
-  std::string line;
-  while (std::getline(list, line)) {
-    if (!line.starts_with("f=")) {
-      continue;
-    }
-    std::string name = line.substr(2);
-    if (const std::size_t blank = name.find(' '); blank != std::string::npos) {
-      name = name.substr(blank + 1);
-    }
-    for (char& c : name) {
-      c = c == '\\' ? '/' : c;
-    }
-    files.insert(name);
-  }
-  return files;
-}
-
 PngImage load_png(const fs::path& path) {
   PngImage image;
   std::string error;
@@ -409,7 +389,8 @@ TEST_F(Screens, AStepThatFailsEndsWithStatusOne) {
   ASSERT_TRUE(fs::remove(disc / missing)) << missing;
   // Escape closes the message; one that comes during the copy instead asks
   // whether to cancel, and the next Escape answers no.
-  const RunResult result = play(choose(0, TYPED_DIR, "panel.png") + repeat("wait 1000\nkey Escape\n", 40), disc);
+  const RunResult result =
+      play(choose(0, TYPED_DIR, "panel.png") + repeat("wait 1000\nkey Escape\n", 40), disc);
   EXPECT_EQ(result.status, STATUS_FAILED) << result.output;
   const fs::path host = machine.host_c(TYPED_DEST);
   for (const std::string& name : files) {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/box_font.h"
 #include "foundation/archive.h"
 #include "graphics/color.h"
 #include "graphics/mousemgr.h"
@@ -28,33 +29,7 @@ std::vector<std::string> Screens::messages;
 
 namespace {
 
-constexpr int GLYPH_W = 6;
-
 std::vector<FocusFrame> frames;
-
-// A font of 128 glyphs, each a hollow GLYPH_W x height box (the space
-// blank), one pixel of spacing.
-std::string box_font(int height) {
-  constexpr int count = 128;
-  std::string bytes(20 + 8 * count + static_cast<std::size_t>(count * height), '\0');
-  auto put32 = [&](std::size_t at, int value) {
-    for (int k = 0; k < 4; ++k)
-      bytes[at + static_cast<std::size_t>(k)] = static_cast<char>((value >> (8 * k)) & 0xFF);
-  };
-  put32(0, count);
-  put32(4, height);
-  put32(8, 1);
-  for (int c = 0; c < count; ++c) {
-    put32(20 + 8 * static_cast<std::size_t>(c), GLYPH_W);
-    put32(24 + 8 * static_cast<std::size_t>(c), c * height);
-    for (int row = 0; row < height; ++row) {
-      const bool edge = row == 0 || row == height - 1;
-      const unsigned bits = c == ' ' ? 0u : edge ? 0xFCu : 0x84u;
-      bytes[20 + 8 * count + static_cast<std::size_t>(c * height + row)] = static_cast<char>(bits);
-    }
-  }
-  return bytes;
-}
 
 std::string settings_file(const ScreenSetup& setup) {
   std::string types;
@@ -127,7 +102,7 @@ std::vector<std::string> focus_trace() {
 }
 
 int body_text_width(const std::string& text) {
-  return static_cast<int>(text.size()) * (GLYPH_W + 1);
+  return static_cast<int>(text.size()) * (test_support::BOX_GLYPH_WIDTH + 1);
 }
 
 Screens::Screens(const ScreenSetup& setup) {
@@ -139,8 +114,8 @@ Screens::Screens(const ScreenSetup& setup) {
   for (char letter : {'d', 'e', 'f'})
     prefix_->map_drive(letter, prefix_->host_dir());
   drives_offered = setup.drives;
-  prefix_->write("font0.fon", box_font(BODY_FONT_HEIGHT));
-  prefix_->write("font1.fon", box_font(TITLE_FONT_HEIGHT));
+  prefix_->write("font0.fon", test_support::box_font(BODY_FONT_HEIGHT));
+  prefix_->write("font1.fon", test_support::box_font(TITLE_FONT_HEIGHT));
   prefix_->write("setup.ini", settings_file(setup));
   EXPECT_GE(arc_open(nullptr, nullptr, "C:\\"), 0);
   EXPECT_EQ(settings_open("setup.ini"), 1);

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "common/box_font.h"
 #include "foundation/archive.h"
 #include "graphics/color.h"
 #include "graphics/mousemgr.h"
@@ -25,30 +26,6 @@ int set_mode_640() {
   return video_init(SCREEN_W, SCREEN_H, 8);
 }
 
-// font0.fon: 128 glyphs of 6 x 9 pixels, each a hollow box (the space
-// blank), one pixel of spacing.
-std::string box_font() {
-  constexpr int count = 128, height = 9, width = 6;
-  std::string bytes(20 + 8 * count + count * height, '\0');
-  auto put32 = [&](std::size_t at, int value) {
-    for (int k = 0; k < 4; ++k)
-      bytes[at + static_cast<std::size_t>(k)] = static_cast<char>((value >> (8 * k)) & 0xFF);
-  };
-  put32(0, count);
-  put32(4, height);
-  put32(8, 1);
-  for (int c = 0; c < count; ++c) {
-    put32(20 + 8 * static_cast<std::size_t>(c), width);
-    put32(24 + 8 * static_cast<std::size_t>(c), c * height);
-    for (int row = 0; row < height; ++row) {
-      const bool edge = row == 0 || row == height - 1;
-      const unsigned bits = c == ' ' ? 0u : edge ? 0xFCu : 0x84u; // 6 pixels, most significant first
-      bytes[20 + 8 * count + static_cast<std::size_t>(c * height + row)] = static_cast<char>(bits);
-    }
-  }
-  return bytes;
-}
-
 void count_idle_end(int) {
   ++Session::idle_ends;
 }
@@ -60,7 +37,8 @@ Session::Session(unsigned init_flags, const std::string& script_text)
 
 Session::Session(unsigned init_flags, const std::string& script_text, bool named) : named_(named) {
   prefix_ = std::make_unique<test_support::TempPrefix>();
-  prefix_->write("font0.fon", box_font());
+  // font0.fon: 6 x 9 hollow boxes.
+  prefix_->write("font0.fon", test_support::box_font(9));
   EXPECT_GE(arc_open(nullptr, nullptr, "C:\\"), 0);
   Script script;
   std::string error;
