@@ -42,10 +42,14 @@ std::array<std::uint32_t, QUEUE_SIZE> key_queue{};
 int queue_head = 0; // written next
 int queue_tail = 0; // read next
 std::array<Repeat, 256> repeats{};
+// Entries of `repeats` that are not up. Every input pass asks for repeats,
+// and with no key held there is nothing to scan.
+int repeats_held = 0;
 
 void clear_repeats() {
   for (Repeat& entry : repeats)
     entry = Repeat{KEY_UP_TIME, 0};
+  repeats_held = 0;
 }
 
 unsigned modifiers() {
@@ -201,8 +205,10 @@ void keys_feed(std::uint8_t code, bool pressed) {
     byte = static_cast<std::uint8_t>(byte - 128);
   }
   if (pressed) {
+    repeats_held += repeats[code].time == KEY_UP_TIME ? 1 : 0;
     repeats[code] = Repeat{clock_ms(), 0};
   } else {
+    repeats_held -= repeats[code].time == KEY_UP_TIME ? 0 : 1;
     repeats[code].time = KEY_UP_TIME;
     byte |= 0x80;
   }
@@ -216,6 +222,8 @@ void keys_feed_device() {
 }
 
 void keys_repeat() {
+  if (repeats_held == 0)
+    return;
   const std::uint32_t now = clock_ms();
   for (int code = 0; code < 256; ++code) {
     Repeat& entry = repeats[code];

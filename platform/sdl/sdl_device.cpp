@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <optional>
 #include <vector>
 
 #include "os/message_box_presenter.h"
@@ -42,6 +43,10 @@ struct State {
   std::array<std::uint32_t, 256> palette{};
   Rect dirty{0, 0, -1, -1};
   std::uint32_t last_present = 0;
+  // The millisecond of the last look at the window's event queue, or none;
+  // and whether the script has put events there since.
+  std::optional<std::uint32_t> last_poll;
+  bool scripted_events = false;
   std::uint32_t frame_ms = 16;
 
   std::deque<WindowEvent> window_events;
@@ -347,6 +352,7 @@ void handle(const SDL_Event& e) {
 // --- the script, through SDL's event queue ------------------------------------------
 
 void push(SDL_Event& e) {
+  state.scripted_events = true;
   if (SDL_PushEvent(&e) < 0) {
     std::fprintf(stderr, "A scripted event could not be queued: %s\n", SDL_GetError());
   }
@@ -432,9 +438,19 @@ void message_pass() {
       std::exit(1);
     }
   }
-  SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    handle(e);
+  // Asking the display server for events costs a few system calls; a
+  // program that passes here once per block it copies would spend more
+  // time asking than copying. Once a millisecond is as often as events can
+  // come from a person; what the script queued is taken in the same pass,
+  // as the headless device does.
+  const std::uint32_t now = SDL_GetTicks();
+  if (state.last_poll != now || state.scripted_events) {
+    state.last_poll = now;
+    state.scripted_events = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      handle(e);
+    }
   }
   present_if_due();
 }
