@@ -1,7 +1,6 @@
 #include "installer/full_screen.h"
 
 #include <algorithm>
-#include <source_location>
 #include <string>
 
 #include "foundation/debug.h"
@@ -29,12 +28,6 @@ constexpr int BLACK_RGB15 = 0;
 
 bool fonts_loaded = false;
 bool widgets_started = false;
-
-// The caller's line, which the widget layer's calls carry for its
-// diagnostics.
-int line(std::source_location where = std::source_location::current()) {
-  return static_cast<int>(where.line());
-}
 
 // --- The front end ---------------------------------------------------------
 
@@ -71,16 +64,16 @@ bool progress_create(const char* empty_image, const char* full_image) {
   if (empty_image == nullptr || full_image == nullptr) {
     return false;
   }
-  status_bar_create(PROGRESS_BAR, named_win_current_id(), full_image, empty_image, -1, -1, MODULE, line());
+  status_bar_create(PROGRESS_BAR, named_win_current_id(), full_image, empty_image, -1, -1, MODULE, __LINE__);
   return true;
 }
 
 void progress_set_range(double start, double end) {
-  status_bar_set_range(PROGRESS_BAR, static_cast<float>(start), static_cast<float>(end), MODULE, line());
+  status_bar_set_range(PROGRESS_BAR, static_cast<float>(start), static_cast<float>(end), MODULE, __LINE__);
 }
 
 void progress_destroy() {
-  status_bar_delete(PROGRESS_BAR, MODULE, line());
+  status_bar_delete(PROGRESS_BAR, MODULE, __LINE__);
 }
 
 int input_poll() {
