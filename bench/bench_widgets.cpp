@@ -106,6 +106,18 @@ void BM_memcpy_field_area(benchmark::State& state) {
   }
 }
 
+// A list of ITEMS items. The list keeps pointers to the item array, so the
+// texts and the array live in the caller's `texts` and `items`.
+ListDevice* thousand_item_list(std::vector<std::string>& texts, std::vector<const char*>& items) {
+  for (int i = 0; i < ITEMS; ++i)
+    texts.push_back("Item number " + std::to_string(i));
+  for (const auto& t : texts)
+    items.push_back(t.c_str());
+  ListDevice* list = list_create(40, 40, LIST_W, LIST_H, 0);
+  list_set_items(*list, nullptr, items.data(), ITEMS, 0, 200, 201);
+  return list;
+}
+
 void BM_ListStep1000(benchmark::State& state) {
   if (!start()) {
     state.SkipWithError("no window system");
@@ -113,12 +125,7 @@ void BM_ListStep1000(benchmark::State& state) {
   }
   std::vector<std::string> texts;
   std::vector<const char*> items;
-  for (int i = 0; i < ITEMS; ++i)
-    texts.push_back("Item number " + std::to_string(i));
-  for (const auto& t : texts)
-    items.push_back(t.c_str());
-  ListDevice* list = list_create(40, 40, LIST_W, LIST_H, 0);
-  list_set_items(*list, nullptr, items.data(), ITEMS, 0, 200, 201);
+  ListDevice* list = thousand_item_list(texts, items);
   int direction = KEY_DOWN;
   for (auto _ : state) {
     if (list_key(*list, direction, LIST_KEY_ARROWS) == 0) {
@@ -141,12 +148,7 @@ void BM_ListStepInView(benchmark::State& state) {
   }
   std::vector<std::string> texts;
   std::vector<const char*> items;
-  for (int i = 0; i < ITEMS; ++i)
-    texts.push_back("Item number " + std::to_string(i));
-  for (const auto& t : texts)
-    items.push_back(t.c_str());
-  ListDevice* list = list_create(40, 40, LIST_W, LIST_H, 0);
-  list_set_items(*list, nullptr, items.data(), ITEMS, 0, 200, 201);
+  ListDevice* list = thousand_item_list(texts, items);
   list_select(*list, 10);
   int next = 11;
   for (auto _ : state) {

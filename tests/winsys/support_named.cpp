@@ -1,4 +1,5 @@
 #include "winsys/support_named.h"
+#include "winsys/support_winsys.h"
 
 #include "foundation/archive.h"
 #include "graphics/color.h"
@@ -81,17 +82,6 @@ TextPicture render_text(const std::string& text, std::uint8_t ink) {
   return picture;
 }
 
-void build_cube_palette() {
-  std::vector<std::uint8_t> palette(768);
-  for (int i = 0; i < 256; ++i) {
-    const int grey = (i - 216) * 255 / 39;
-    palette[3 * i] = static_cast<std::uint8_t>(i < 216 ? i / 36 * 51 : grey);
-    palette[3 * i + 1] = static_cast<std::uint8_t>(i < 216 ? i / 6 % 6 * 51 : grey);
-    palette[3 * i + 2] = static_cast<std::uint8_t>(i < 216 ? i % 6 * 51 : grey);
-  }
-  EXPECT_EQ(color_build_table(palette.data(), nullptr), 0);
-}
-
 namespace {
 void ignore_end(int) {}
 } // namespace
@@ -108,7 +98,7 @@ NamedSession::NamedSession(const std::string& script_text, const std::string& fo
   win_set_title("named window test");
   start_result_ = named_win_start(1, 0);
   EXPECT_EQ(start_result_, 1);
-  build_cube_palette();
+  winsys_test::build_cube_palette();
 }
 
 NamedSession::~NamedSession() {

@@ -50,7 +50,5 @@ private:
 
 // The test font's file bytes.
 std::string font_file();
-// Builds the colour table over the colour cube used by every test.
-void build_cube_palette();
 
 } // namespace named_test

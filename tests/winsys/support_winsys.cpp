@@ -52,6 +52,11 @@ Session::Session(unsigned init_flags, const std::string& script_text, bool named
   // No color.pal here: a colour cube and a grey ramp for the colour table,
   // so that the system colours and the built-in cursor (coloured through
   // the table when it is installed) are real colours.
+  build_cube_palette();
+  EXPECT_EQ(pointer_set_image(nullptr, 0, 0, 0, 0, 0, 0), 0);
+}
+
+void build_cube_palette() {
   std::vector<std::uint8_t> palette(768);
   for (int i = 0; i < 256; ++i) {
     const int grey = (i - 216) * 255 / 39;
@@ -60,7 +65,6 @@ Session::Session(unsigned init_flags, const std::string& script_text, bool named
     palette[3 * i + 2] = static_cast<std::uint8_t>(i < 216 ? i % 6 * 51 : grey);
   }
   EXPECT_EQ(color_build_table(palette.data(), nullptr), 0);
-  EXPECT_EQ(pointer_set_image(nullptr, 0, 0, 0, 0, 0, 0), 0);
 }
 
 Session::~Session() {

@@ -87,4 +87,8 @@ std::string compare_frames(const std::vector<std::uint8_t>& expected, const std:
 // returns every code input_get gave (INPUT_NONE and INPUT_MOUSE left out).
 std::vector<int> run_script(int extra = 5);
 
+// Builds the colour table over a 6x6x6 colour cube and a grey ramp, the
+// palette every window-system test draws with.
+void build_cube_palette();
+
 } // namespace winsys_test
