@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <string>
@@ -62,9 +63,14 @@ TEST(ClockLocalTime, FieldsOfKnownMoments) {
 
 TEST(ClockLocalTime, NowIsTheHostsLocalTime) {
   TimeZone zone("UTC");
-  const std::time_t before = std::time(nullptr);
+  // The precise real-time clock, as the machine reads it: std::time may come
+  // from a coarser clock that lags it by a tick.
+  const auto seconds_now = [] {
+    return std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  };
+  const std::time_t before = seconds_now();
   const os::LocalTime now = os::clock_local_time();
-  const std::time_t after = std::time(nullptr);
+  const std::time_t after = seconds_now();
   std::tm tm{};
   tm.tm_year = now.year - 1900;
   tm.tm_mon = now.month - 1;
