@@ -115,7 +115,7 @@ protected:
     EXPECT_NE(log.find("MadeShortcut "), std::string::npos);
 
     EXPECT_EQ(read_file(machine.host_c("C:\\windows\\qvuninst.exe")),
-              read_file(fs::path(DISC_BIN_DIR) / "qvuninst"));
+              read_file(fs::path(DISC_BUILD_DIR) / "disc-stage" / "qvuninst.exe"));
   }
 
   InstallMachine machine{built_disc()};
