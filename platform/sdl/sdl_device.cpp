@@ -121,9 +121,22 @@ void drop_renderer() {
 
 // A renderer for the window as it is now, and the streaming texture the
 // 8-bit image is converted into.
+// A window that shows the image at its own size needs no scaling: SDL's
+// software renderer puts it into the window's shared-memory image, and the
+// OpenGL libraries are never loaded (where there is no graphics card, their
+// software rasteriser takes longer to load than the installer to start).
+// Scaled output goes through the accelerated renderer. A renderer named in
+// the environment (SDL_RENDER_DRIVER) wins either way.
 bool make_renderer() {
   drop_renderer();
-  state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+  const bool unscaled = state.options.window && state.options.scale == 1;
+  if (unscaled) {
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!state.renderer) {
+    state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+  }
   if (state.renderer) {
     state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
                                       state.width, state.height);
