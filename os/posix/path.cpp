@@ -101,17 +101,9 @@ std::string host_join(const std::string& dir, std::string_view name) {
   return out;
 }
 
-// The name in `dir` that matches `name`: the exact one when it exists,
-// otherwise the first (in byte order) that differs only in ASCII case.
-// When the exact name is there and is no symbolic link, `info` is what is
-// there and `known` is set: its stat would tell the same.
-std::optional<std::string> find_name(const std::string& dir, std::string_view name, struct stat& info,
-                                     bool& known) {
-  known = false;
-  if (lstat(host_join(dir, name).c_str(), &info) == 0) {
-    known = !S_ISLNK(info.st_mode);
-    return std::string(name);
-  }
+// The first name in `dir` (in byte order) that differs from `name` only in
+// ASCII case.
+std::optional<std::string> find_other_case(const std::string& dir, std::string_view name) {
   DIR* handle = opendir(dir.c_str());
   if (handle == nullptr)
     return std::nullopt;
@@ -125,9 +117,61 @@ std::optional<std::string> find_name(const std::string& dir, std::string_view na
   return found;
 }
 
+// The name in `dir` that matches `name`: the exact one when it exists,
+// otherwise the one find_other_case finds. When the exact name is there and
+// is no symbolic link, `info` is what is there and `known` is set: its stat
+// would tell the same.
+std::optional<std::string> find_name(const std::string& dir, std::string_view name, struct stat& info,
+                                     bool& known) {
+  known = false;
+  if (lstat(host_join(dir, name).c_str(), &info) == 0) {
+    known = !S_ISLNK(info.st_mode);
+    return std::string(name);
+  }
+  return find_other_case(dir, name);
+}
+
 bool is_directory(const std::string& host) {
   struct stat info {};
   return stat(host.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The host path when every name of `parts` is there exactly as written, or
+// when all but the last are and the last is found in its directory: the
+// common cases, which the kernel resolves in one or two calls where a walk
+// makes one per name. nullopt when a name along the way differs in case, is
+// missing or is no directory, or the last one is a broken link: the walk
+// then finds out which.
+std::optional<std::string> exact_host_path(const std::string& root, const std::vector<std::string>& parts,
+                                           HostLook* look) {
+  std::string host = root;
+  std::string parent;
+  std::string last;
+  for (const std::string& name : parts) {
+    parent = host;
+    last = host_text_from_ansi(name);
+    host = host_join(host, last);
+  }
+  struct stat info {};
+  if (lstat(host.c_str(), &info) == 0) {
+    if (S_ISLNK(info.st_mode) && stat(host.c_str(), &info) != 0)
+      return std::nullopt;
+    if (look != nullptr) {
+      look->exists = true;
+      look->info = info;
+    }
+    return host;
+  }
+  if (parts.empty() || errno != ENOENT || !is_directory(parent))
+    return std::nullopt;
+  const std::optional<std::string> found = find_other_case(parent, last);
+  if (found)
+    host = host_join(parent, *found);
+  if (look != nullptr) {
+    look->exists = found && stat(host.c_str(), &info) == 0;
+    look->info = info;
+  }
+  return host;
 }
 
 } // namespace
@@ -195,11 +239,16 @@ std::optional<std::string> path_to_host_looking(std::string_view win_path, HostL
 
   std::vector<std::string> parts;
   path_components_push(parts, std::string_view(*full).substr(3));
+  for (const std::string& name : parts) {
+    if (!valid_name(name))
+      return fail(Error::invalid_name, Errno::invalid, *full + ": '" + name + "' is not a valid file name");
+  }
+  if (std::optional<std::string> host = exact_host_path(*root, parts, look))
+    return host;
+
   std::string host = *root;
   for (std::size_t i = 0; i < parts.size(); ++i) {
     const std::string& name = parts[i];
-    if (!valid_name(name))
-      return fail(Error::invalid_name, Errno::invalid, *full + ": '" + name + "' is not a valid file name");
     const bool last = i + 1 == parts.size();
     // Names on the host are its UTF-8 text; the Windows path is ANSI.
     const std::string host_name = host_text_from_ansi(name);
