@@ -47,6 +47,18 @@ struct HostLook {
 // at every name in it already, so this mostly costs no further call.
 std::optional<std::string> path_to_host_looking(std::string_view win_path, HostLook* look);
 
+// The first name in the host directory `dir` (in byte order) that differs
+// from `name` only in ASCII case; `dir_info` is the directory's stat, taken
+// just before. A listing of the directory read for an earlier lookup is used
+// again while the directory's times show no change.
+std::optional<std::string> dir_find_other_case(const std::string& dir, const struct stat& dir_info,
+                                               std::string_view name);
+// The program has made the new name `host`: the kept listing learns it.
+void dir_listing_added(const std::string& host);
+// The program has removed or renamed a name, or let another program run:
+// the kept listing is read again at the next lookup.
+void dir_listing_forget();
+
 // A Windows path made absolute, its host path, and what is there now.
 struct HostTarget {
   std::string full;

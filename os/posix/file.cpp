@@ -222,6 +222,8 @@ File* file_open(std::string_view win_path, std::string_view mode_text) {
     set_last_error_from_host(errno, target->full);
     return nullptr;
   }
+  if (!target->exists)
+    dir_listing_added(target->host);
   if (mode->kind == 'a' && mode->update && mode->text)
     drop_trailing_ctrl_z(stream);
   if (!target->exists && is_program_name(target->full))

@@ -57,6 +57,8 @@ int copy_contents(const HostTarget& from, const HostTarget& to, bool exclusive) 
     }
     return fail_host(to.full);
   }
+  if (!to.exists)
+    dir_listing_added(to.host);
   std::array<char, 64 * 1024> buffer{};
   int result = 0;
   for (;;) {
@@ -93,8 +95,10 @@ int copy_contents(const HostTarget& from, const HostTarget& to, bool exclusive) 
   close(in);
   if (close(out) != 0 && result == 0)
     result = fail_host(to.full);
-  if (result != 0)
+  if (result != 0) {
     unlink(to.host.c_str());
+    dir_listing_forget();
+  }
   return result;
 }
 
@@ -135,6 +139,7 @@ int dir_create(std::string_view win_path) {
   }
   if (mkdir(target->host.c_str(), 0777) != 0)
     return fail_host(target->full);
+  dir_listing_added(target->host);
   return 0;
 }
 
@@ -164,6 +169,7 @@ int dir_remove(std::string_view win_path) {
     set_last_error(Error::sharing_violation, Errno::not_empty, target->full + ": is the current directory");
     return -1;
   }
+  dir_listing_forget();
   if (rmdir(target->host.c_str()) != 0)
     return fail_host(target->full);
   return 0;
@@ -182,6 +188,7 @@ int file_delete(std::string_view win_path) {
     set_is_directory(*target);
     return -1;
   }
+  dir_listing_forget();
   if (unlink(target->host.c_str()) != 0)
     return fail_host(target->full);
   return 0;
@@ -211,6 +218,7 @@ int file_rename(std::string_view from, std::string_view to) {
     }
     destination = parent_of(target->host) + "/" + std::string(last_name(target->full));
   }
+  dir_listing_forget();
   if (rename(source->host.c_str(), destination.c_str()) == 0)
     return 0;
   if (errno != EXDEV || S_ISDIR(source->info.st_mode))

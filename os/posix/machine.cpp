@@ -54,6 +54,7 @@ bool fail_host(const std::string& what) {
 }
 
 bool make_dir(const std::string& path) {
+  dir_listing_forget();
   if (mkdir(path.c_str(), 0777) == 0 || errno == EEXIST)
     return true;
   return fail_host("cannot create " + path);
@@ -77,6 +78,7 @@ bool make_dirs(const std::string& base, std::string_view relative) {
 }
 
 bool make_link(const std::string& target, const std::string& link) {
+  dir_listing_forget();
   if (symlink(target.c_str(), link.c_str()) == 0)
     return true;
   return fail_host("cannot create " + link);
@@ -86,6 +88,7 @@ bool make_link(const std::string& target, const std::string& link) {
 // leaves a half-written registry file behind.
 bool write_file(const std::string& path, const std::string& contents) {
   const std::string temp = path + ".new";
+  dir_listing_forget();
   const int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
   if (fd < 0)
     return fail_host("cannot create " + temp);

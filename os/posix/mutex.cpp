@@ -54,6 +54,7 @@ std::string file_name_of(std::string_view name) {
 }
 
 int make_directory(const std::string& path) {
+  dir_listing_forget();
   if (::mkdir(path.c_str(), 0777) == 0 || errno == EEXIST) {
     return 0;
   }

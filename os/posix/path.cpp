@@ -7,7 +7,6 @@
 #include "os/path_parts.h"
 #include "os/posix/backend.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -101,24 +100,8 @@ std::string host_join(const std::string& dir, std::string_view name) {
   return out;
 }
 
-// The first name in `dir` (in byte order) that differs from `name` only in
-// ASCII case.
-std::optional<std::string> find_other_case(const std::string& dir, std::string_view name) {
-  DIR* handle = opendir(dir.c_str());
-  if (handle == nullptr)
-    return std::nullopt;
-  std::optional<std::string> found;
-  while (const dirent* entry = readdir(handle)) {
-    const std::string_view candidate = entry->d_name;
-    if (ascii_equal_ignoring_case(candidate, name) && (!found || candidate < *found))
-      found = std::string(candidate);
-  }
-  closedir(handle);
-  return found;
-}
-
 // The name in `dir` that matches `name`: the exact one when it exists,
-// otherwise the one find_other_case finds. When the exact name is there and
+// otherwise the one dir_find_other_case finds. When the exact name is there and
 // is no symbolic link, `info` is what is there and `known` is set: its stat
 // would tell the same.
 std::optional<std::string> find_name(const std::string& dir, std::string_view name, struct stat& info,
@@ -128,7 +111,10 @@ std::optional<std::string> find_name(const std::string& dir, std::string_view na
     known = !S_ISLNK(info.st_mode);
     return std::string(name);
   }
-  return find_other_case(dir, name);
+  struct stat dir_info {};
+  if (stat(dir.c_str(), &dir_info) != 0)
+    return std::nullopt;
+  return dir_find_other_case(dir, dir_info, name);
 }
 
 bool is_directory(const std::string& host) {
@@ -162,9 +148,11 @@ std::optional<std::string> exact_host_path(const std::string& root, const std::v
     }
     return host;
   }
-  if (parts.empty() || errno != ENOENT || !is_directory(parent))
+  struct stat parent_info {};
+  if (parts.empty() || errno != ENOENT || stat(parent.c_str(), &parent_info) != 0 ||
+      !S_ISDIR(parent_info.st_mode))
     return std::nullopt;
-  const std::optional<std::string> found = find_other_case(parent, last);
+  const std::optional<std::string> found = dir_find_other_case(parent, parent_info, last);
   if (found)
     host = host_join(parent, *found);
   if (look != nullptr) {
@@ -178,6 +166,7 @@ std::optional<std::string> exact_host_path(const std::string& root, const std::v
 
 void path_forget_current() {
   g_current.reset();
+  dir_listing_forget();
   for (std::optional<DriveRoot>& root : g_drive_roots)
     root.reset();
 }

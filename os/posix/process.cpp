@@ -191,6 +191,7 @@ int start(const std::string& program, const std::vector<std::string>& argv, cons
     set_last_error_from_host(errno, "process pipe");
     return -1;
   }
+  dir_listing_forget(); // the child may change any directory
   const pid_t pid = ::fork();
   if (pid < 0) {
     set_last_error_from_host(errno, "new process");

@@ -175,6 +175,7 @@ bool write_all(int fd, const std::string& text) {
 Error save(RegHive& state) {
   const std::string& path = state.host_path;
   std::string temp = path + "." + std::to_string(::getpid()) + ".tmp";
+  dir_listing_forget();
   ::unlink(temp.c_str());
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0)
