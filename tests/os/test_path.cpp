@@ -87,6 +87,37 @@ TEST_F(PathTest, HostPathsFoldCase) {
     EXPECT_EQ(os::path_to_host(c.in).value_or("(failed)"), c.out) << c.in << ": " << os::last_error_text();
 }
 
+// A directory's names are read once for a run of lookups of new names.
+// What the program itself makes, renames or removes shows at once; what
+// another program does shows once the directory's times tell of it, and
+// within a tenth of a second in any case.
+TEST_F(PathTest, NewNamesSeeEveryChangeToTheirDirectory) {
+  const auto mapped = [](std::string_view path) { return os::path_to_host(path).value_or("(failed)"); };
+  const std::string games = d_ + "/Games";
+  EXPECT_EQ(mapped("D:\\games\\save.dat"), games + "/save.dat");
+
+  os::File* made = os::file_open("D:\\games\\SAVE.DAT", "wb");
+  ASSERT_NE(made, nullptr) << os::last_error_text();
+  os::file_close(made);
+  EXPECT_EQ(mapped("D:\\games\\save.dat"), games + "/SAVE.DAT");
+  ASSERT_EQ(os::dir_create("D:\\games\\Levels"), 0) << os::last_error_text();
+  EXPECT_EQ(mapped("D:\\games\\LEVELS\\one.lvl"), games + "/Levels/one.lvl");
+  ASSERT_EQ(os::file_rename("D:\\games\\save.dat", "D:\\games\\Old.dat"), 0) << os::last_error_text();
+  EXPECT_EQ(mapped("D:\\games\\save.dat"), games + "/save.dat");
+  EXPECT_EQ(mapped("D:\\games\\old.DAT"), games + "/Old.dat");
+  ASSERT_EQ(os::file_delete("D:\\games\\old.dat"), 0) << os::last_error_text();
+  EXPECT_EQ(mapped("D:\\games\\old.DAT"), games + "/old.DAT");
+
+  // Another program's new name, made right after a lookup.
+  EXPECT_EQ(mapped("D:\\games\\notes.txt"), games + "/notes.txt");
+  write_host_file(games + "/NOTES.TXT", "x");
+  usleep(150 * 1000);
+  EXPECT_EQ(mapped("D:\\games\\notes.txt"), games + "/NOTES.TXT");
+  fs::remove(games + "/NOTES.TXT");
+  usleep(150 * 1000);
+  EXPECT_EQ(mapped("D:\\games\\notes.txt"), games + "/notes.txt");
+}
+
 TEST_F(PathTest, AnsiNamesAreUtf8OnTheHost) {
   // "Café" and "€uro" in Windows-1252 on the Windows side, in UTF-8 on the host.
   make_host_dirs(d_ + "/Caf\xc3\xa9");
