@@ -25,31 +25,21 @@ std::optional<std::string> g_current;
 
 // A drive's resolved root, kept because resolving the link costs a system
 // call per component of the prefix's path, on every path the program maps.
-// It is used again only while the link is the same one (same inode and
-// times) and both the link and the remembered path still lead to the same
-// directory.
+// It is used again only while the link and the remembered path both lead to
+// the directory they led to when it was resolved: a link pointed elsewhere,
+// or the directory moved or replaced, shows at the next mapping.
 struct DriveRoot {
   std::string link;
-  struct stat link_info {};
   std::string root;
   dev_t device = 0;
   ino_t inode = 0;
 };
 std::array<std::optional<DriveRoot>, 26> g_drive_roots;
 
-bool same_time(const timespec& a, const timespec& b) {
-  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
-}
-
-std::optional<std::string> remembered_root(const DriveRoot& root, const std::string& link,
-                                           const struct stat& link_info) {
-  if (root.link != link || root.link_info.st_dev != link_info.st_dev ||
-      root.link_info.st_ino != link_info.st_ino || !same_time(root.link_info.st_mtim, link_info.st_mtim) ||
-      !same_time(root.link_info.st_ctim, link_info.st_ctim))
-    return std::nullopt;
+std::optional<std::string> remembered_root(const DriveRoot& root, const std::string& link) {
   struct stat through_link {};
   struct stat at_root {};
-  if (stat(link.c_str(), &through_link) != 0 || !S_ISDIR(through_link.st_mode) ||
+  if (root.link != link || stat(link.c_str(), &through_link) != 0 || !S_ISDIR(through_link.st_mode) ||
       through_link.st_dev != root.device || through_link.st_ino != root.inode ||
       stat(root.root.c_str(), &at_root) != 0 || at_root.st_dev != root.device || at_root.st_ino != root.inode)
     return std::nullopt;
@@ -184,18 +174,18 @@ std::optional<std::string> drive_host_root(char letter, bool report) {
   const std::string devices = prefix + "/dosdevices/";
   const std::string link = devices + ascii_lower(letter) + ":";
   const char drive = ascii_upper(letter);
+  std::optional<DriveRoot>& remembered = g_drive_roots[static_cast<std::size_t>(drive - 'A')];
+  if (remembered) {
+    if (std::optional<std::string> root = remembered_root(*remembered, link))
+      return root;
+    remembered.reset();
+  }
   struct stat info {};
   if (lstat(link.c_str(), &info) != 0) {
     if (report)
       set_last_error(Error::path_not_found, Errno::no_entry,
                      std::string("drive ") + drive + ": does not exist (no link " + link + ")");
     return std::nullopt;
-  }
-  std::optional<DriveRoot>& remembered = g_drive_roots[static_cast<std::size_t>(drive - 'A')];
-  if (remembered) {
-    if (std::optional<std::string> root = remembered_root(*remembered, link, info))
-      return root;
-    remembered.reset();
   }
   std::optional<std::string> target = real_path(link);
   struct stat target_info {};
@@ -210,7 +200,7 @@ std::optional<std::string> drive_host_root(char letter, bool report) {
     }
     return std::nullopt;
   }
-  remembered = DriveRoot{link, info, *target, target_info.st_dev, target_info.st_ino};
+  remembered = DriveRoot{link, *target, target_info.st_dev, target_info.st_ino};
   return target;
 }
 
