@@ -117,6 +117,24 @@ int kept_files_prepare(std::string_view target, bool& existed) {
   return 1;
 }
 
+os::File* kept_files_create(std::string_view target, bool& existed) {
+  existed = false;
+  const std::optional<std::string> full = os::path_full(target);
+  if (!full) {
+    return nullptr;
+  }
+  if (!was_written(*full)) {
+    if (os::File* made = os::file_open(*full, "wbx")) {
+      written.insert(written_key(*full));
+      return made;
+    }
+  }
+  if (!kept_files_prepare(*full, existed)) {
+    return nullptr;
+  }
+  return os::file_open(*full, "wb");
+}
+
 int kept_files_restore(std::string_view target) {
   const std::optional<std::string> full = os::path_full(target);
   if (!full) {

@@ -7,6 +7,8 @@
 
 #include <string_view>
 
+#include "os/file.h"
+
 // Forgets every record (a new transfer starts). Files kept aside stay
 // where they are.
 void kept_files_reset();
@@ -20,6 +22,12 @@ int kept_files_prepare(std::string_view target);
 // The same, also telling whether anything (a file or a directory) was at
 // `target` before: the caller's one look at the target.
 int kept_files_prepare(std::string_view target, bool& existed);
+
+// kept_files_prepare, then `target` opened for writing in binary mode: the
+// copy of one file. A new file is made at once (exclusively: nothing there
+// needs keeping, and the name is looked up once). nullptr when the target
+// cannot be prepared or opened; the last error says why.
+os::File* kept_files_create(std::string_view target, bool& existed);
 
 // The target was not written after all: what was kept for it goes back at
 // once. 1 when nothing was kept or it went back.

@@ -134,7 +134,7 @@ CopyOutcome copy_file(const ListLine& line, std::string_view line_text, ArchiveF
   OpenFiles files;
   files.source = line.source.empty() ? nullptr : os::file_open(line.source, "rb");
   bool existed = false;
-  if (!kept_files_prepare(target, existed) || (files.target = os::file_open(target, "wb")) == nullptr) {
+  if ((files.target = kept_files_create(target, existed)) == nullptr) {
     kept_files_restore(target);
     message_with_text("ErrOpenWriteFile", target);
     files.close();

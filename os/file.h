@@ -1,6 +1,8 @@
 // Files and directories by Windows path, with the Microsoft C runtime's
 // behaviour. Open modes are the runtime's: "r", "w", "a", each optionally
-// with "+", and "b" (binary) or "t" (text); text is the default. In text
+// with "+", and "b" (binary) or "t" (text); text is the default. "x" after
+// "w" (the runtime's exclusive mode) creates the file only when nothing is
+// there yet, and fails with Error::file_exists otherwise. In text
 // mode a write turns every LF into CR LF, and a read turns CR LF into LF (a
 // lone CR stays) and ends the file at the first Ctrl-Z (0x1A), as the runtime
 // does. Failures set the last error (os/error.h): a missing file gives

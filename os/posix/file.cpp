@@ -25,6 +25,12 @@ struct File {
   bool at_ctrl_z = false; // a text read stopped at Ctrl-Z
   enum class Last { none, read, write } last = Last::none;
   bool failed = false; // a file_transfer on it failed (the stream does not know)
+  // Where the file stands when the stream's own idea is stale: the stream
+  // has nothing buffered and is moved there before its next use. Set on
+  // opening for reading or writing, and by file_transfer, which moves the
+  // bytes between the descriptors without the streams; a copy that goes
+  // file by file then costs no call to align the streams.
+  std::optional<off_t> pending;
 };
 
 namespace {
@@ -35,6 +41,7 @@ struct Mode {
   char kind = 0; // 'r', 'w' or 'a'
   bool update = false;
   bool text = true;
+  bool exclusive = false; // "x": only a new file
 };
 
 std::optional<Mode> parse_mode(std::string_view text) {
@@ -49,6 +56,8 @@ std::optional<Mode> parse_mode(std::string_view text) {
     } else if ((c == 'b' || c == 't') && !seen_type) {
       seen_type = true;
       mode.text = c == 't';
+    } else if (c == 'x' && mode.kind == 'w' && !mode.exclusive) {
+      mode.exclusive = true;
     } else if (c != 'c' && c != 'n' && c != 'N') { // commit flags: no meaning here
       return std::nullopt;
     }
@@ -61,14 +70,26 @@ const char* host_mode(const Mode& mode) {
   case 'r':
     return mode.update ? "r+b" : "rb";
   case 'w':
+    if (mode.exclusive)
+      return mode.update ? "w+bx" : "wbx";
     return mode.update ? "w+b" : "wb";
   default:
     return mode.update ? "a+b" : "ab";
   }
 }
 
+// Brings the stream to where a file_transfer left the file.
+void settle(File& file) {
+  if (!file.pending)
+    return;
+  std::fseek(file.stream, *file.pending, SEEK_SET);
+  file.pending.reset();
+  file.last = File::Last::none;
+}
+
 // C streams need a flush or a seek between reading and writing.
 void switch_to(File& file, File::Last next) {
+  settle(file);
   if (file.last == File::Last::write && next == File::Last::read)
     std::fflush(file.stream);
   else if (file.last == File::Last::read && next == File::Last::write)
@@ -217,9 +238,16 @@ File* file_open(std::string_view win_path, std::string_view mode_text) {
     set_not_found(*target);
     return nullptr;
   }
+  if (mode->exclusive && target->exists) {
+    set_last_error(Error::file_exists, Errno::exists, target->full + ": the file exists");
+    return nullptr;
+  }
   std::FILE* stream = std::fopen(target->host.c_str(), host_mode(*mode));
   if (stream == nullptr) {
-    set_last_error_from_host(errno, target->full);
+    if (mode->exclusive && errno == EEXIST)
+      set_last_error(Error::file_exists, Errno::exists, target->full + ": the file exists");
+    else
+      set_last_error_from_host(errno, target->full);
     return nullptr;
   }
   if (!target->exists)
@@ -232,6 +260,8 @@ File* file_open(std::string_view win_path, std::string_view mode_text) {
   file->stream = stream;
   file->name = target->full;
   file->text = mode->text;
+  if (mode->kind != 'a' && !mode->text)
+    file->pending = 0;
   return file;
 }
 
@@ -347,6 +377,7 @@ int file_seek(File& file, long offset, SeekFrom from) {
     set_last_error(Error::invalid_parameter, Errno::invalid, "invalid seek origin");
     return -1;
   }
+  settle(file);
   if (std::fseek(file.stream, offset, whence) != 0) {
     set_last_error_from_host(errno, file.name);
     return -1;
@@ -357,6 +388,8 @@ int file_seek(File& file, long offset, SeekFrom from) {
 }
 
 long file_tell(File& file) {
+  if (file.pending)
+    return static_cast<long>(*file.pending);
   const long position = std::ftell(file.stream);
   if (position < 0)
     set_last_error_from_host(errno, file.name);
@@ -364,6 +397,7 @@ long file_tell(File& file) {
 }
 
 bool file_eof(File& file) {
+  settle(file);
   return file.at_ctrl_z || std::feof(file.stream) != 0;
 }
 
@@ -382,18 +416,32 @@ std::size_t file_transfer(File& from, File& to, std::size_t count) {
   if (from.text || to.text)
     return transfer_through_buffer(from, to, count);
   // The kernel copies between the descriptors at explicit offsets; the
-  // streams are brought to the same positions before and after, so that
-  // their own buffers never disagree with the files.
-  const long from_position = std::ftell(from.stream);
-  if (from_position < 0 || std::fflush(to.stream) != 0 ||
-      std::fseek(from.stream, from_position, SEEK_SET) != 0) {
-    note_write_error(to);
-    to.failed = true;
-    return 0;
+  // streams hold nothing of the range (the target's buffer is written out
+  // first) and take up the new positions before their next use.
+  off_t in = 0;
+  off_t out = 0;
+  if (from.pending) {
+    in = *from.pending;
+  } else {
+    const long position = std::ftell(from.stream);
+    if (position < 0) {
+      note_write_error(to);
+      to.failed = true;
+      return 0;
+    }
+    in = position;
   }
-  const long to_position = std::ftell(to.stream);
-  off_t in = from_position;
-  off_t out = to_position;
+  if (to.pending) {
+    out = *to.pending;
+  } else {
+    const long position = std::fflush(to.stream) == 0 ? std::ftell(to.stream) : -1;
+    if (position < 0) {
+      note_write_error(to);
+      to.failed = true;
+      return 0;
+    }
+    out = position;
+  }
   std::size_t moved = 0;
   while (moved < count) {
     const ssize_t got = copy_file_range(fileno(from.stream), &in, fileno(to.stream), &out, count - moved, 0);
@@ -415,12 +463,13 @@ std::size_t file_transfer(File& from, File& to, std::size_t count) {
     failing.failed = true;
     break;
   }
-  std::fseek(from.stream, in, SEEK_SET);
-  std::fseek(to.stream, out, SEEK_SET);
+  from.pending = in;
+  to.pending = out;
   return moved;
 }
 
 int file_flush(File& file) {
+  settle(file);
   errno = 0;
   if (std::fflush(file.stream) != 0) {
     note_write_error(file);

@@ -189,6 +189,10 @@ TEST_F(FileTest, ErrorPairs) {
        os::Error::access_denied, os::Errno::access},
       {"bad mode", [] { return os::file_open("C:\\file.txt", "rw") == nullptr; },
        os::Error::invalid_parameter, os::Errno::invalid},
+      {"open an existing file exclusively", [] { return os::file_open("C:\\FILE.TXT", "wbx") == nullptr; },
+       os::Error::file_exists, os::Errno::exists},
+      {"exclusive reading", [] { return os::file_open("C:\\new.txt", "rx") == nullptr; },
+       os::Error::invalid_parameter, os::Errno::invalid},
       {"create existing directory", [] { return os::dir_create("C:\\Full") != 0; }, os::Error::already_exists,
        os::Errno::exists},
       {"create over a file", [] { return os::dir_create("C:\\file.txt") != 0; }, os::Error::already_exists,
@@ -367,6 +371,21 @@ TEST_F(FileTest, TransferMovesBytesBetweenPositions) {
   EXPECT_EQ(os::file_close(from), 0);
   EXPECT_EQ(os::file_close(to), 0);
   EXPECT_EQ(read_host_file(host("to.bin")), data);
+
+  // Straight after opening and twice in a row, as a copy goes; then a
+  // relative seek counts from where the transfers left the file.
+  from = os::file_open("C:\\from.bin", "rb");
+  to = os::file_open("C:\\part.bin", "wbx"); // a new file, as the installer makes one
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  EXPECT_EQ(os::file_transfer(*from, *to, 5), 5u);
+  EXPECT_EQ(os::file_transfer(*from, *to, 5), 5u);
+  ASSERT_EQ(os::file_seek(*from, -3, os::SeekFrom::current), 0);
+  EXPECT_EQ(os::file_getc(*from), static_cast<unsigned char>(data[7]));
+  EXPECT_FALSE(os::file_eof(*from));
+  EXPECT_EQ(os::file_close(from), 0);
+  EXPECT_EQ(os::file_close(to), 0);
+  EXPECT_EQ(read_host_file(host("part.bin")), data.substr(0, 10));
 }
 
 TEST_F(FileTest, TransferInTextModeTranslatesAndReportsAFullDisk) {
