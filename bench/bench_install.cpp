@@ -87,12 +87,14 @@ void BM_CpHuge(benchmark::State& state) {
 }
 
 // Headless, the script's clock is virtual: it advances a millisecond per
-// pass of the program's message loop. A Return every 20 of them, for far
-// more passes than the copy of 37 MB makes.
+// pass of the program's message loop, and the copy makes a pass per 8 KB
+// block (about 5,500 for the huge type). Keys 10 passes apart, then a
+// Return every 20 passes for 20,000: a script of a few thousand lines, read
+// at start-up like any script.
 void BM_ScriptedInstallHuge(benchmark::State& state) {
   fs::create_directories(scratch_dir());
   const fs::path script = scratch_dir() / "install.script";
-  write_text(script, install_script(SAMPLE_TYPES, 100, 20, 200000));
+  write_text(script, install_script(SAMPLE_TYPES, 10, 20, 20000));
   // The script file lives in the scratch directory, which each iteration
   // keeps (only the prefix is made anew).
   time_grinstall(state, "-script=" + quoted(script),

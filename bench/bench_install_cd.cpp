@@ -295,15 +295,17 @@ void BM_CpCdAndCfgwriter(benchmark::State& state) {
 }
 
 // The full-screen installer in a window on the real display. The script's
-// clock is the wall clock there: a Return every 20 ms for up to ten
-// minutes.
+// clock is the wall clock there: Tab and Return (Next) a millisecond apart,
+// as soon as the panel is up, then a Return every 5 ms for up to two
+// minutes, which presses OK as soon as the finished screen shows. The
+// display's cost is what is measured, not a person's pauses.
 void BM_WindowInstallCd(benchmark::State& state) {
   if (std::getenv("DISPLAY") == nullptr) {
     state.SkipWithError("no display: run the program under xvfb-run (scripts/bench.sh does)");
     return;
   }
   const fs::path script = cd_disc().root.path() / "window.script";
-  write_text(script, install_script(1, 50, 20, 600000));
+  write_text(script, install_script(1, 1, 5, 120000));
   const fs::path log = cd_disc().root.path() / "window.log";
   // A build whose grinstall shows no screens fails in the untimed run.
   time_installation(

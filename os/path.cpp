@@ -24,6 +24,25 @@ std::string too_long_text(std::string_view path) {
          " characters or longer";
 }
 
+// Whether `path` is already what path_full makes of it: a drive letter in
+// upper case, one backslash after the colon and between names, and no
+// name that the normalisation would drop or change ("", ".", "..", a name
+// ending in a dot or a blank). Most paths a program passes on are full
+// ones it got from path_full; they are taken as they are.
+bool is_full_path(std::string_view path) {
+  if (path.size() < 3 || path[0] < 'A' || path[0] > 'Z' || path[1] != ':' || path[2] != '\\')
+    return false;
+  if (path.size() == 3)
+    return true;
+  char previous = '\\';
+  for (const char c : path.substr(3)) {
+    if (c == '/' || (c == '\\' && (previous == '\\' || previous == '.' || previous == ' ')))
+      return false;
+    previous = c;
+  }
+  return previous != '\\' && previous != '.' && previous != ' ';
+}
+
 } // namespace
 
 void path_components_push(std::vector<std::string>& parts, std::string_view text) {
@@ -64,6 +83,9 @@ std::optional<std::string> path_full(std::string_view path) {
   if (path.size() >= 2 && is_separator(path[0]) && is_separator(path[1]))
     return fail(Error::path_not_found, Errno::no_entry,
                 "network and device paths are not supported: '" + std::string(path) + "'");
+
+  if (is_full_path(path))
+    return std::string(path);
 
   std::vector<std::string> parts;
   char drive = 0;

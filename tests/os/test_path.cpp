@@ -38,10 +38,29 @@ TEST_F(PathTest, FullPaths) {
     std::string_view in;
     std::string_view out;
   } cases[] = {
-      {"C:\\A\\..\\B", "C:\\B"}, {"c:/a//b/", "C:\\a\\b"},   {"C:\\..\\..\\x", "C:\\x"},
-      {"d:\\", "D:\\"},          {"\\x", "C:\\x"},           {"y", "C:\\GAMES\\X\\y"},
-      {".", "C:\\GAMES\\X"},     {"..\\..\\..\\y", "C:\\y"}, {"C:z", "C:\\GAMES\\X\\z"},
-      {"D:z", "D:\\z"},          {"C:", "C:\\GAMES\\X"},     {"name. \\file.", "C:\\GAMES\\X\\name\\file"},
+      {"C:\\A\\..\\B", "C:\\B"},
+      {"c:/a//b/", "C:\\a\\b"},
+      {"C:\\..\\..\\x", "C:\\x"},
+      {"d:\\", "D:\\"},
+      {"\\x", "C:\\x"},
+      {"y", "C:\\GAMES\\X\\y"},
+      {".", "C:\\GAMES\\X"},
+      {"..\\..\\..\\y", "C:\\y"},
+      {"C:z", "C:\\GAMES\\X\\z"},
+      {"D:z", "D:\\z"},
+      {"C:", "C:\\GAMES\\X"},
+      {"name. \\file.", "C:\\GAMES\\X\\name\\file"},
+      // Nearly full paths, each with one thing to mend.
+      {"C:\\a.\\b", "C:\\a\\b"},
+      {"C:\\a \\b", "C:\\a\\b"},
+      {"C:\\a\\\\b", "C:\\a\\b"},
+      {"C:\\a\\", "C:\\a"},
+      {"C:\\a\\.", "C:\\a"},
+      {"C:\\.\\a", "C:\\a"},
+      {"C:\\a/b", "C:\\a\\b"},
+      {"C:\\a\\b..", "C:\\a\\b"},
+      {"C:\\a\\..", "C:\\"},
+      {"C:\\ a\\b c", "C:\\ a\\b c"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(os::path_full(c.in).value_or("(failed)"), c.out) << c.in;
