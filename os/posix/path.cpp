@@ -25,23 +25,25 @@ std::optional<std::string> g_current;
 
 // A drive's resolved root, kept because resolving the link costs a system
 // call per component of the prefix's path, on every path the program maps.
-// It is used again only while the link and the remembered path both lead to
-// the directory they led to when it was resolved: a link pointed elsewhere,
-// or the directory moved or replaced, shows at the next mapping.
+// It is used again while the link still leads to the same directory with the
+// same change time: a link pointed elsewhere shows as another directory, and
+// the directory's own move (a rename sets its change time) or replacement
+// shows at the next mapping.
 struct DriveRoot {
   std::string link;
   std::string root;
   dev_t device = 0;
   ino_t inode = 0;
+  timespec changed{};
 };
 std::array<std::optional<DriveRoot>, 26> g_drive_roots;
 
 std::optional<std::string> remembered_root(const DriveRoot& root, const std::string& link) {
   struct stat through_link {};
-  struct stat at_root {};
   if (root.link != link || stat(link.c_str(), &through_link) != 0 || !S_ISDIR(through_link.st_mode) ||
       through_link.st_dev != root.device || through_link.st_ino != root.inode ||
-      stat(root.root.c_str(), &at_root) != 0 || at_root.st_dev != root.device || at_root.st_ino != root.inode)
+      through_link.st_ctim.tv_sec != root.changed.tv_sec ||
+      through_link.st_ctim.tv_nsec != root.changed.tv_nsec)
     return std::nullopt;
   return root.root;
 }
@@ -200,7 +202,7 @@ std::optional<std::string> drive_host_root(char letter, bool report) {
     }
     return std::nullopt;
   }
-  remembered = DriveRoot{link, *target, target_info.st_dev, target_info.st_ino};
+  remembered = DriveRoot{link, *target, target_info.st_dev, target_info.st_ino, target_info.st_ctim};
   return target;
 }
 

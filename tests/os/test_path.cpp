@@ -190,6 +190,10 @@ TEST_F(PathTest, ChangedDrivesAreFollowedAtOnce) {
   EXPECT_FALSE(os::path_to_host("E:\\two").has_value()) << "the link leads nowhere now";
   prefix.map_drive('e', e2 + "-moved");
   EXPECT_EQ(mapped("E:\\two"), e2 + "-moved/Two");
+  // Moved again, and the link with it, with no mapping in between.
+  fs::rename(e2 + "-moved", e2 + "-again");
+  prefix.map_drive('e', e2 + "-again");
+  EXPECT_EQ(mapped("E:\\two"), e2 + "-again/Two");
   // A new directory under the old name, behind an unchanged link.
   prefix.map_drive('e', e1);
   EXPECT_EQ(mapped("E:\\"), e1);
@@ -198,8 +202,8 @@ TEST_F(PathTest, ChangedDrivesAreFollowedAtOnce) {
   EXPECT_EQ(mapped("E:\\three"), e1 + "/Three");
   // A relative link whose directory is replaced by a link to another one.
   fs::remove_all(e1);
-  fs::create_directory_symlink(e2 + "-moved", e1);
-  EXPECT_EQ(mapped("E:\\two"), e2 + "-moved/Two");
+  fs::create_directory_symlink(e2 + "-again", e1);
+  EXPECT_EQ(mapped("E:\\two"), e2 + "-again/Two");
   prefix.unmap_drive('e');
   EXPECT_FALSE(os::path_to_host("E:\\").has_value());
 }
