@@ -1,6 +1,6 @@
 #include "platform/sdl/sdl_device.h"
 
-#include <SDL2/SDL.h>
+#include "platform/sdl/sdl_api.h"
 
 #include <algorithm>
 #include <array>
@@ -82,15 +82,15 @@ int window_create(const char* title) {
   int h = 480;
   Uint32 flags = SDL_WINDOW_HIDDEN;
   SDL_DisplayMode desktop{};
-  if (!state.options.window && SDL_GetDesktopDisplayMode(0, &desktop) == 0) {
+  if (!state.options.window && sdl_lib().GetDesktopDisplayMode(0, &desktop) == 0) {
     w = desktop.w;
     h = desktop.h;
     flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   }
   const int where = state.options.desktop_pointer ? SDL_WINDOWPOS_CENTERED : SDL_WINDOWPOS_UNDEFINED;
-  state.window = SDL_CreateWindow(title ? title : "", where, where, w, h, flags);
+  state.window = sdl_lib().CreateWindow(title ? title : "", where, where, w, h, flags);
   if (!state.window) {
-    std::fprintf(stderr, "The window cannot be created: %s\n", SDL_GetError());
+    std::fprintf(stderr, "The window cannot be created: %s\n", sdl_lib().GetError());
     return -1;
   }
   return 0;
@@ -101,8 +101,8 @@ void drop_renderer();
 void display_close() {
   drop_renderer();
   if (state.window) {
-    SDL_SetWindowFullscreen(state.window, 0);
-    SDL_HideWindow(state.window);
+    sdl_lib().SetWindowFullscreen(state.window, 0);
+    sdl_lib().HideWindow(state.window);
   }
   state.pixels.clear();
   state.width = state.height = 0;
@@ -110,11 +110,11 @@ void display_close() {
 
 void drop_renderer() {
   if (state.texture) {
-    SDL_DestroyTexture(state.texture);
+    sdl_lib().DestroyTexture(state.texture);
     state.texture = nullptr;
   }
   if (state.renderer) {
-    SDL_DestroyRenderer(state.renderer);
+    sdl_lib().DestroyRenderer(state.renderer);
     state.renderer = nullptr;
   }
 }
@@ -131,15 +131,15 @@ bool make_renderer() {
   drop_renderer();
   const bool unscaled = state.options.window && state.options.scale == 1;
   if (unscaled) {
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    state.renderer = SDL_CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
+    sdl_lib().SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    state.renderer = sdl_lib().CreateRenderer(state.window, -1, SDL_RENDERER_SOFTWARE);
   }
   if (!state.renderer) {
-    state.renderer = SDL_CreateRenderer(state.window, -1, 0);
+    state.renderer = sdl_lib().CreateRenderer(state.window, -1, 0);
   }
   if (state.renderer) {
-    state.texture = SDL_CreateTexture(state.renderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                      state.width, state.height);
+    state.texture = sdl_lib().CreateTexture(state.renderer, SDL_PIXELFORMAT_XRGB8888,
+                                            SDL_TEXTUREACCESS_STREAMING, state.width, state.height);
   }
   mark_all();
   return state.texture != nullptr;
@@ -154,29 +154,31 @@ int display_open(int width, int height) {
   // switch waits until it is shown, and the renderer must find the size it
   // ends up with.
   if (state.options.window) {
-    SDL_SetWindowSize(state.window, width * state.options.scale, height * state.options.scale);
+    sdl_lib().SetWindowSize(state.window, width * state.options.scale, height * state.options.scale);
     if (state.options.desktop_pointer) {
-      SDL_SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      sdl_lib().SetWindowPosition(state.window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
     }
   }
-  SDL_ShowWindow(state.window);
-  if (!state.options.window && SDL_SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
-    std::fprintf(stderr, "The display cannot be switched to full screen: %s\n", SDL_GetError());
+  sdl_lib().ShowWindow(state.window);
+  if (!state.options.window &&
+      sdl_lib().SetWindowFullscreen(state.window, SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+    std::fprintf(stderr, "The display cannot be switched to full screen: %s\n", sdl_lib().GetError());
     return -1;
   }
-  SDL_RaiseWindow(state.window);
-  SDL_PumpEvents();
+  sdl_lib().RaiseWindow(state.window);
+  sdl_lib().PumpEvents();
   state.width = width;
   state.height = height;
   if (!make_renderer()) {
-    std::fprintf(stderr, "The display cannot be drawn on: %s\n", SDL_GetError());
+    std::fprintf(stderr, "The display cannot be drawn on: %s\n", sdl_lib().GetError());
     display_close();
     return -1;
   }
   state.pixels.assign(static_cast<std::size_t>(width) * height, 0);
   SDL_DisplayMode mode{};
-  const int display = SDL_GetWindowDisplayIndex(state.window);
-  const int rate = SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
+  const int display = sdl_lib().GetWindowDisplayIndex(state.window);
+  const int rate =
+      sdl_lib().GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 ? mode.refresh_rate : 0;
   state.frame_ms = static_cast<std::uint32_t>(1000 / (rate > 0 ? rate : 60));
   mark_all();
   return 0;
@@ -223,7 +225,7 @@ void palette_set(const std::uint8_t* rgb) {
 SDL_Rect target() {
   int w = 0;
   int h = 0;
-  SDL_GetRendererOutputSize(state.renderer, &w, &h);
+  sdl_lib().GetRendererOutputSize(state.renderer, &w, &h);
   if (state.options.window) {
     return {0, 0, w, h};
   }
@@ -246,18 +248,18 @@ bool draw_frame() {
     const SDL_Rect rect{d.left, d.top, d.right - d.left + 1, d.bottom - d.top + 1};
     void* out = nullptr;
     int pitch = 0;
-    if (SDL_LockTexture(state.texture, &rect, &out, &pitch) == 0) {
+    if (sdl_lib().LockTexture(state.texture, &rect, &out, &pitch) == 0) {
       pixel_convert_xrgb(state.pixels.data() + static_cast<std::ptrdiff_t>(d.top) * state.width + d.left,
                          state.width, static_cast<std::uint32_t*>(out), pitch, rect.w, rect.h,
                          state.palette.data());
-      SDL_UnlockTexture(state.texture);
+      sdl_lib().UnlockTexture(state.texture);
     }
     d = {0, 0, -1, -1};
   }
-  SDL_SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
-  SDL_RenderClear(state.renderer);
+  sdl_lib().SetRenderDrawColor(state.renderer, 0, 0, 0, 255);
+  sdl_lib().RenderClear(state.renderer);
   const SDL_Rect to = target();
-  SDL_RenderCopy(state.renderer, state.texture, nullptr, &to);
+  sdl_lib().RenderCopy(state.renderer, state.texture, nullptr, &to);
   return true;
 }
 
@@ -265,12 +267,12 @@ void present_if_due() {
   if (state.dirty.right < state.dirty.left || !state.renderer) {
     return;
   }
-  const std::uint32_t now = SDL_GetTicks();
+  const std::uint32_t now = sdl_lib().GetTicks();
   if (now - state.last_present < state.frame_ms) {
     return;
   }
   if (draw_frame()) {
-    SDL_RenderPresent(state.renderer);
+    sdl_lib().RenderPresent(state.renderer);
   }
   state.last_present = now;
 }
@@ -366,18 +368,18 @@ void handle(const SDL_Event& e) {
 
 void push(SDL_Event& e) {
   state.scripted_events = true;
-  if (SDL_PushEvent(&e) < 0) {
-    std::fprintf(stderr, "A scripted event could not be queued: %s\n", SDL_GetError());
+  if (sdl_lib().PushEvent(&e) < 0) {
+    std::fprintf(stderr, "A scripted event could not be queued: %s\n", sdl_lib().GetError());
   }
 }
 
 void script_key(std::uint8_t code, bool pressed) {
   SDL_Event e{};
   e.type = pressed ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.windowID = state.window ? SDL_GetWindowID(state.window) : 0;
+  e.key.windowID = state.window ? sdl_lib().GetWindowID(state.window) : 0;
   e.key.state = pressed ? SDL_PRESSED : SDL_RELEASED;
   e.key.keysym.scancode = sdl_key_scancode(code);
-  e.key.keysym.sym = SDL_GetKeyFromScancode(e.key.keysym.scancode);
+  e.key.keysym.sym = sdl_lib().GetKeyFromScancode(e.key.keysym.scancode);
   push(e);
 }
 
@@ -408,7 +410,7 @@ void script_buttons(unsigned buttons) {
 void script_focus(bool active) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;
-  e.window.windowID = state.window ? SDL_GetWindowID(state.window) : 0;
+  e.window.windowID = state.window ? sdl_lib().GetWindowID(state.window) : 0;
   e.window.event = active ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
   push(e);
 }
@@ -422,12 +424,12 @@ bool script_shot(const std::string& file, std::string& error) {
   draw_frame();
   const SDL_Rect to = target();
   std::vector<std::uint32_t> rgb(static_cast<std::size_t>(to.w) * to.h);
-  if (SDL_RenderReadPixels(state.renderer, &to, SDL_PIXELFORMAT_XRGB8888, rgb.data(), to.w * 4) != 0) {
-    error = file + ": the display cannot be read back (" + SDL_GetError() + ")";
+  if (sdl_lib().RenderReadPixels(state.renderer, &to, SDL_PIXELFORMAT_XRGB8888, rgb.data(), to.w * 4) != 0) {
+    error = file + ": the display cannot be read back (" + sdl_lib().GetError() + ")";
     return false;
   }
-  SDL_RenderPresent(state.renderer);
-  state.last_present = SDL_GetTicks();
+  sdl_lib().RenderPresent(state.renderer);
+  state.last_present = sdl_lib().GetTicks();
   return png_write_rgb(file, to.w, to.h, rgb.data(), to.w, error);
 }
 
@@ -441,7 +443,7 @@ constexpr ScriptSinks sinks{
 
 void message_pass() {
   if (player_active()) {
-    switch (player_pass(SDL_GetTicks())) {
+    switch (player_pass(sdl_lib().GetTicks())) {
     case PlayerStatus::running:
       break;
     case PlayerStatus::idle_end:
@@ -456,12 +458,12 @@ void message_pass() {
   // time asking than copying. Once a millisecond is as often as events can
   // come from a person; what the script queued is taken in the same pass,
   // as the headless device does.
-  const std::uint32_t now = SDL_GetTicks();
+  const std::uint32_t now = sdl_lib().GetTicks();
   if (state.last_poll != now || state.scripted_events) {
     state.last_poll = now;
     state.scripted_events = false;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (sdl_lib().PollEvent(&e)) {
       handle(e);
     }
   }
@@ -483,7 +485,7 @@ void keyboard_drain() {
 }
 
 unsigned lock_keys() {
-  const SDL_Keymod mod = SDL_GetModState();
+  const SDL_Keymod mod = sdl_lib().GetModState();
   return ((mod & KMOD_NUM) ? DEVICE_NUM_LOCK : 0u) | ((mod & KMOD_CAPS) ? DEVICE_CAPS_LOCK : 0u) |
          ((mod & KMOD_SCROLL) ? DEVICE_SCROLL_LOCK : 0u);
 }
@@ -506,7 +508,7 @@ void input_acquire(bool on) {
   // The exclusive mouse of DirectInput: the system pointer is captured
   // while the program has input (a desktop window keeps the desktop's).
   if (!state.options.desktop_pointer) {
-    SDL_SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
+    sdl_lib().SetRelativeMouseMode(on ? SDL_TRUE : SDL_FALSE);
   }
   if (!on) {
     state.keys.clear();
@@ -517,7 +519,7 @@ void input_acquire(bool on) {
 }
 
 std::uint32_t clock_ms() {
-  return SDL_GetTicks();
+  return sdl_lib().GetTicks();
 }
 
 void window_icon(const std::uint8_t* rgba, int width, int height) {
@@ -525,11 +527,11 @@ void window_icon(const std::uint8_t* rgba, int width, int height) {
     return;
   }
   // SDL copies the pixels into the window's icon.
-  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height, 32,
-                                                         width * 4, SDL_PIXELFORMAT_RGBA32);
+  SDL_Surface* icon = sdl_lib().CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba), width, height,
+                                                               32, width * 4, SDL_PIXELFORMAT_RGBA32);
   if (icon) {
-    SDL_SetWindowIcon(state.window, icon);
-    SDL_FreeSurface(icon);
+    sdl_lib().SetWindowIcon(state.window, icon);
+    sdl_lib().FreeSurface(icon);
   }
 }
 
@@ -555,7 +557,7 @@ constexpr Device sdl{
 
 // Why the display could not be opened, for a person to act on.
 std::string open_failure() {
-  std::string cause = SDL_GetError();
+  std::string cause = sdl_lib().GetError();
   const char* display = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
   if ((!display || !*display) && (!wayland || !*wayland)) {
@@ -572,17 +574,22 @@ bool sdl_start(SdlOptions options, std::string& error) {
   if (state.started) {
     sdl_stop();
   }
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+  std::string why;
+  if (!sdl_api_load(why)) {
+    error = "the display cannot be opened: " + why;
+    return false;
+  }
+  if (sdl_lib().Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = open_failure();
     return false;
   }
   // Without a display server SDL falls back to drivers that draw nowhere;
   // those count as no display unless asked for by name.
-  const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const std::string driver = sdl_lib().GetCurrentVideoDriver() ? sdl_lib().GetCurrentVideoDriver() : "";
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
-    SDL_Quit();
-    SDL_SetError("only SDL's %s driver is available", driver.c_str());
+    sdl_lib().Quit();
+    sdl_lib().SetError("only SDL's %s driver is available", driver.c_str());
     error = open_failure();
     return false;
   }
@@ -591,7 +598,7 @@ bool sdl_start(SdlOptions options, std::string& error) {
   state.options.scale = std::clamp(state.options.scale, 1, 8);
   state.started = true;
   if (state.options.script) {
-    player_start(std::move(*state.options.script), sinks, state.options.idle_ms, SDL_GetTicks());
+    player_start(std::move(*state.options.script), sinks, state.options.idle_ms, sdl_lib().GetTicks());
     state.options.script.reset();
   }
   device_use(sdl);
@@ -607,11 +614,11 @@ void sdl_stop() {
   player_stop();
   display_close();
   if (state.window) {
-    SDL_DestroyWindow(state.window);
+    sdl_lib().DestroyWindow(state.window);
   }
   device_use(device_null());
   state = State{};
-  SDL_Quit();
+  sdl_lib().Quit();
 }
 
 const Device& sdl_device() {
@@ -620,7 +627,7 @@ const Device& sdl_device() {
 
 void sdl_present_now() {
   if (state.dirty.right >= state.dirty.left && draw_frame()) {
-    SDL_RenderPresent(state.renderer);
-    state.last_present = SDL_GetTicks();
+    sdl_lib().RenderPresent(state.renderer);
+    state.last_present = sdl_lib().GetTicks();
   }
 }

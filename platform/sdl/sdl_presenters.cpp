@@ -1,6 +1,6 @@
 #include "platform/sdl/sdl_presenters.h"
 
-#include <SDL2/SDL.h>
+#include "platform/sdl/sdl_api.h"
 
 #include <cstdio>
 #include <string>
@@ -63,14 +63,14 @@ int show_box(std::string_view text, std::string_view caption, std::uint32_t styl
   const SDL_MessageBoxData data{
       flags, owner ? *owner : nullptr, title.c_str(), message.c_str(), count, buttons, nullptr};
   // The pointer is the program's own; give the system one back for the box.
-  const SDL_bool relative = SDL_GetRelativeMouseMode();
-  SDL_SetRelativeMouseMode(SDL_FALSE);
+  const SDL_bool relative = sdl_lib().GetRelativeMouseMode();
+  sdl_lib().SetRelativeMouseMode(SDL_FALSE);
   int chosen = 0;
-  if (SDL_ShowMessageBox(&data, &chosen) != 0) {
-    std::fprintf(stderr, "The message box cannot be shown: %s\n", SDL_GetError());
+  if (sdl_lib().ShowMessageBox(&data, &chosen) != 0) {
+    std::fprintf(stderr, "The message box cannot be shown: %s\n", sdl_lib().GetError());
     chosen = 0;
   }
-  SDL_SetRelativeMouseMode(relative);
+  sdl_lib().SetRelativeMouseMode(relative);
   return chosen < 0 ? 0 : chosen;
 }
 
@@ -82,38 +82,43 @@ bool play(const std::uint8_t* wave, std::size_t size) {
   if (size > 0x7FFFFFFF) {
     return false;
   }
-  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!sdl_lib().WasInit(SDL_INIT_AUDIO) && sdl_lib().InitSubSystem(SDL_INIT_AUDIO) != 0) {
     return false;
   }
   SDL_AudioSpec spec{};
   Uint8* samples = nullptr;
   Uint32 length = 0;
-  if (!SDL_LoadWAV_RW(SDL_RWFromConstMem(wave, static_cast<int>(size)), 1, &spec, &samples, &length)) {
+  if (!sdl_lib().LoadWAV_RW(sdl_lib().RWFromConstMem(wave, static_cast<int>(size)), 1, &spec, &samples,
+                            &length)) {
     return false;
   }
   if (audio != 0 && !same_format(spec, audio_spec)) {
-    SDL_CloseAudioDevice(audio);
+    sdl_lib().CloseAudioDevice(audio);
     audio = 0;
   }
   if (audio == 0) {
     spec.callback = nullptr;
-    audio = SDL_OpenAudioDevice(nullptr, 0, &spec, &audio_spec, 0);
+    audio = sdl_lib().OpenAudioDevice(nullptr, 0, &spec, &audio_spec, 0);
     if (audio == 0) {
-      SDL_FreeWAV(samples);
+      sdl_lib().FreeWAV(samples);
       return false;
     }
   }
   // A new sound stops the one playing, as PlaySound does.
-  SDL_ClearQueuedAudio(audio);
-  const bool queued = SDL_QueueAudio(audio, samples, length) == 0;
-  SDL_FreeWAV(samples);
-  SDL_PauseAudioDevice(audio, 0);
+  sdl_lib().ClearQueuedAudio(audio);
+  const bool queued = sdl_lib().QueueAudio(audio, samples, length) == 0;
+  sdl_lib().FreeWAV(samples);
+  sdl_lib().PauseAudioDevice(audio, 0);
   return queued;
 }
 
 } // namespace
 
 void sdl_presenters_install(SDL_Window* const* window) {
+  std::string why;
+  if (!sdl_api_load(why)) {
+    return; // the default presenters stay
+  }
   owner = window;
   os::message_box_set_presenter(show_box);
   os::sound_set_presenter(play);
@@ -123,7 +128,7 @@ void sdl_presenters_remove() {
   os::message_box_set_presenter(nullptr);
   os::sound_set_presenter(nullptr);
   if (audio != 0) {
-    SDL_CloseAudioDevice(audio);
+    sdl_lib().CloseAudioDevice(audio);
     audio = 0;
   }
   owner = nullptr;
