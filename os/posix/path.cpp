@@ -93,9 +93,9 @@ std::string host_join(const std::string& dir, std::string_view name) {
 }
 
 // The name in `dir` that matches `name`: the exact one when it exists,
-// otherwise the one dir_find_other_case finds. When the exact name is there and
-// is no symbolic link, `info` is what is there and `known` is set: its stat
-// would tell the same.
+// otherwise the one dir_find_other_case finds. When the exact name is there
+// and is no symbolic link, `info` is what is there and `known` is set: its
+// stat would tell the same.
 std::optional<std::string> find_name(const std::string& dir, std::string_view name, struct stat& info,
                                      bool& known) {
   known = false;
