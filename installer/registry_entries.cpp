@@ -24,6 +24,12 @@ bool present(const char* text) {
   return text != nullptr && text[0] != '\0';
 }
 
+void report_key_not_made(const std::string& path) {
+  std::array<char, 1024> shown{};
+  format_checked(shown, "s", strings_get("ErrCreateRegKey"), path.c_str());
+  install_message("%s", shown.data());
+}
+
 } // namespace
 
 void reg_set_logger(RegLogger logger) {
@@ -89,9 +95,7 @@ int register_uninstall(std::string_view title, std::string_view destination) {
   const std::string path = join_key(UNINSTALL_KEY, title);
   os::RegKey key;
   if (!reg_open_or_create(os::Hive::local_machine, path, &key)) {
-    std::array<char, 1024> shown{};
-    format_checked(shown, "s", strings_get("ErrCreateRegKey"), path.c_str());
-    install_message("%s", shown.data());
+    report_key_not_made(path);
     return 0;
   }
   const std::string command = uninstall_command(os::windows_directory(), destination);
@@ -111,6 +115,12 @@ void install_registry_entries() {
   }
   dbg_print("Adding registry keys...\n");
   reg_set_logger(ulog_printf);
+  // The keys and values go to the registry file in one write, not one
+  // each; a refusal to begin shows in the first change.
+  os::reg_batch_begin();
   register_app(company, title, version, installer.dest_dir, executable);
-  register_uninstall(title, installer.dest_dir);
+  const bool uninstall_entry = register_uninstall(title, installer.dest_dir) != 0;
+  if (os::reg_batch_end() != os::Error::none && uninstall_entry) {
+    report_key_not_made(join_key(UNINSTALL_KEY, title));
+  }
 }

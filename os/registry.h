@@ -5,12 +5,13 @@
 // take them. Every call returns a Win32 error number (0 = success) as the Reg* calls
 // do. Key and value names are matched without regard to ASCII case and keep
 // the case they were created with. A change (a created key, a set value) is
-// written back at once and atomically (temporary file, flush, rename); every
-// line of the file that the change does not touch is written back byte for
-// byte. A file that cannot be parsed gives Error::registry_corrupt and is
-// never rewritten. While a Wine server runs for the prefix it owns the
-// registry and would overwrite our change when it exits, so writes are
-// refused with Error::sharing_violation and a text that says so.
+// written back at once (inside a batch, at its end) and atomically
+// (temporary file, flush, rename); every line of the file that the change
+// does not touch is written back byte for byte. A file that cannot be
+// parsed gives Error::registry_corrupt and is never rewritten. While a Wine
+// server runs for the prefix it owns the registry and would overwrite our
+// change when it exits, so writes are refused with Error::sharing_violation
+// and a text that says so.
 #pragma once
 
 #include <cstdint>
@@ -71,7 +72,21 @@ Error reg_enum_value(const RegKey& key, std::uint32_t index, std::string& name);
 // not register.
 Error reg_check_writable();
 
-// Drops the parsed hives, so that the next call reads the files again.
+// A batch of changes: from reg_batch_begin to reg_batch_end the prefix
+// stays locked against our other processes, and every change is made in
+// memory only (this process reads it back at once); reg_batch_end writes
+// each changed hive once, atomically as always. A program that makes
+// several changes in a row (an installation registering itself) so pays one
+// rewrite and one flush to disk instead of one per change. Others see the
+// changes at the end. reg_batch_begin refuses as a change would (a Wine
+// server running), and then no batch is open; reg_batch_end returns the
+// error of a file that could not be written, whose changes are then lost.
+// A batch inside a batch is part of it.
+Error reg_batch_begin();
+Error reg_batch_end();
+
+// Drops the parsed hives and any open batch with its changes, so that the
+// next call reads the files again.
 void reg_reset();
 
 } // namespace os

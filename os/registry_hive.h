@@ -41,6 +41,8 @@ struct RegKeyNode {
 
 struct RegHive {
   bool loaded = false;
+  // Changed by a batch and not yet written.
+  bool pending = false;
   std::string host_path;
   RegFileStamp stamp;
   RegFile file;

@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -157,6 +158,10 @@ private:
   int fd_;
 };
 
+// A batch of changes (reg_batch_begin .. reg_batch_end): the prefix stays
+// locked, and changed hives are written once, at the end.
+std::optional<PrefixLock> g_batch_lock;
+
 bool write_all(int fd, const std::string& text) {
   std::size_t done = 0;
   while (done < text.size()) {
@@ -238,7 +243,9 @@ RegHive* reg_hive_load(Hive hive) {
     fail_host(host_errno, "cannot read the registry file " + path);
     return nullptr;
   }
-  if (state.loaded && state.host_path == path && state.stamp == *stamp)
+  // Changes a batch holds are newer than the file; nobody else writes it
+  // while the batch keeps the prefix locked.
+  if (state.loaded && state.host_path == path && (state.stamp == *stamp || state.pending))
     return &state;
 
   state = RegHive{};
@@ -286,37 +293,99 @@ Error reg_check_writable() {
   return succeed();
 }
 
+namespace {
+
+// Error::none when the prefix may be changed now; else the refusal, said
+// on standard error the first time.
+Error check_writable_now(const std::string& prefix) {
+  if (check_no_server(prefix) == Error::none)
+    return Error::none;
+  if (!g_server_reported) {
+    std::fprintf(stderr, "%s\n", last_error_text().c_str());
+    g_server_reported = true;
+  }
+  return last_error();
+}
+
+// Writes a hive whose changes a batch held; on failure the parsed copy
+// is read again next time.
+Error save_pending(RegHive& state) {
+  state.pending = false;
+  const Error result = save(state);
+  if (result != Error::none)
+    state.loaded = false;
+  return result;
+}
+
+} // namespace
+
 Error reg_hive_change(Hive hive, const std::function<Error(RegHive&)>& change) {
   if (machine_start() != 0)
     return last_error();
   const std::string& prefix = machine_prefix();
-  if (check_no_server(prefix) != Error::none) {
-    if (!g_server_reported) {
-      std::fprintf(stderr, "%s\n", last_error_text().c_str());
-      g_server_reported = true;
-    }
-    return last_error();
+  std::optional<PrefixLock> lock;
+  if (!g_batch_lock) {
+    if (check_writable_now(prefix) != Error::none)
+      return last_error();
+    lock.emplace(prefix);
+    if (!lock->held())
+      return fail_host(errno, "cannot lock the prefix " + prefix);
   }
-  PrefixLock lock(prefix);
-  if (!lock.held())
-    return fail_host(errno, "cannot lock the prefix " + prefix);
   RegHive* state = reg_hive_load(hive);
   if (state == nullptr)
     return last_error();
   Error result = change(*state);
   if (result == REG_HIVE_UNCHANGED)
     return succeed();
+  if (result == Error::none && g_batch_lock) {
+    state->pending = true;
+    return succeed();
+  }
   if (result == Error::none)
     result = save(*state);
-  if (result != Error::none) {
-    // The parsed copy no longer matches the disk: read it again next time.
+  // The parsed copy no longer matches the disk: read it again next time.
+  // A change refuses before it touches the copy, so one that a batch holds
+  // stays.
+  if (result != Error::none && !state->pending)
     state->loaded = false;
-    return result;
+  return result != Error::none ? result : succeed();
+}
+
+Error reg_batch_begin() {
+  if (g_batch_lock)
+    return succeed();
+  if (machine_start() != 0)
+    return last_error();
+  const std::string& prefix = machine_prefix();
+  if (check_writable_now(prefix) != Error::none)
+    return last_error();
+  g_batch_lock.emplace(prefix);
+  if (!g_batch_lock->held()) {
+    g_batch_lock.reset();
+    return fail_host(errno, "cannot lock the prefix " + prefix);
   }
   return succeed();
 }
 
+Error reg_batch_end() {
+  if (!g_batch_lock)
+    return succeed();
+  Error result = Error::none;
+  std::string text;
+  for (RegHive& hive : g_hives) {
+    if (hive.pending && save_pending(hive) != Error::none && result == Error::none) {
+      result = last_error();
+      text = last_error_text();
+    }
+  }
+  g_batch_lock.reset();
+  if (result != Error::none)
+    return fail(result, text);
+  return succeed();
+}
+
 void reg_hive_reset() {
+  g_batch_lock.reset();
   for (RegHive& hive : g_hives)
     hive = RegHive{};
   g_server_reported = false;

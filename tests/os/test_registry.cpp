@@ -396,6 +396,75 @@ TEST_F(Registry, AFailedWriteIsReportedAndLosesNothing) {
   EXPECT_EQ(query(drives, "f:"), "hd");
 }
 
+TEST_F(Registry, ABatchWritesOnceAtItsEndAndKeepsOthersWaiting) {
+  install_system_reg(SYSTEM_REG);
+  os::RegKey drives = open(Hive::local_machine, "Software\\Wine\\Drives");
+  struct stat before {};
+  ASSERT_EQ(stat(system_reg().c_str(), &before), 0);
+
+  ASSERT_EQ(os::reg_batch_begin(), Error::none);
+  ASSERT_EQ(os::reg_batch_begin(), Error::none); // part of the same batch
+  os::RegKey made;
+  bool created = false;
+  ASSERT_EQ(
+      os::reg_create_key(os::reg_root(Hive::local_machine), "Software\\Quillvan\\Duskfen", made, created),
+      Error::none);
+  EXPECT_TRUE(created);
+  ASSERT_EQ(os::reg_set_string(made, "Path", "C:\\DUSKFEN"), Error::none);
+  ASSERT_EQ(os::reg_set_string(drives, "e:", "hd"), Error::none);
+  // A refused change leaves the batch's earlier ones in place.
+  EXPECT_EQ(os::reg_set_string(os::RegKey{Hive::local_machine, "Software\\Missing"}, "x", "y"),
+            Error::file_not_found);
+  EXPECT_EQ(query(made, "Path"), "C:\\DUSKFEN");
+  EXPECT_EQ(query(drives, "e:"), "hd");
+  EXPECT_EQ(read_host_file(system_reg()), SYSTEM_REG);
+
+  // Another of our processes waits for the batch to end before it writes.
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    os::reg_reset();
+    const char go = 'g';
+    (void)!write(ready[1], &go, 1);
+    _exit(os::reg_set_string(drives, "f:", "network") == Error::none ? 0 : 1);
+  }
+  char go = 0;
+  ASSERT_EQ(read(ready[0], &go, 1), 1);
+  usleep(100 * 1000);
+  int status = 0;
+  EXPECT_EQ(waitpid(child, &status, WNOHANG), 0) << "the other process wrote during the batch";
+
+  ASSERT_EQ(os::reg_batch_end(), Error::none);
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  close(ready[0]);
+  close(ready[1]);
+  const std::string text = read_host_file(system_reg());
+  EXPECT_NE(text.find("\"d:\"=\"cdrom\"\n\"e:\"=\"hd\"\n\"f:\"=\"network\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"Path\"=\"C:\\\\DUSKFEN\"\n"), std::string::npos) << text;
+  EXPECT_EQ(os::reg_batch_end(), Error::none); // no batch open: nothing to do
+}
+
+TEST_F(Registry, ABatchThatCannotWriteSaysSoAndLosesOnlyItsOwnChanges) {
+  install_system_reg(SYSTEM_REG);
+  os::RegKey drives = open(Hive::local_machine, "Software\\Wine\\Drives");
+  ASSERT_EQ(os::reg_batch_begin(), Error::none);
+  ASSERT_EQ(os::reg_set_string(drives, "e:", "hd"), Error::none);
+  const std::string blocker = system_reg() + "." + std::to_string(getpid()) + ".tmp";
+  std::filesystem::create_directories(blocker + "/inside");
+  EXPECT_NE(os::reg_batch_end(), Error::none);
+  EXPECT_NE(os::last_error_text().find(system_reg()), std::string::npos) << os::last_error_text();
+  EXPECT_EQ(read_host_file(system_reg()), SYSTEM_REG);
+  std::string value;
+  EXPECT_EQ(os::reg_query_string(drives, "e:", value), Error::file_not_found);
+  std::filesystem::remove_all(blocker);
+  // The batch is over: the next change is written at once.
+  ASSERT_EQ(os::reg_set_string(drives, "f:", "hd"), Error::none);
+  EXPECT_NE(read_host_file(system_reg()).find("\"f:\"=\"hd\""), std::string::npos);
+}
+
 // Where a server for the prefix may sit: the file in the prefix, its
 // contents, and the server directory's parent.
 struct ServerPlace {
@@ -446,6 +515,10 @@ TEST_F(Registry, RefusesToWriteWhileAWineServerRuns) {
       bool created = false;
       EXPECT_EQ(os::reg_create_key(os::reg_root(Hive::local_machine), "Software\\New", key, created),
                 Error::sharing_violation);
+      // No batch opens, and the changes after it are refused as well.
+      EXPECT_EQ(os::reg_batch_begin(), Error::sharing_violation);
+      EXPECT_EQ(os::reg_set_string(drives, "e:", "hd"), Error::sharing_violation);
+      EXPECT_EQ(os::reg_batch_end(), Error::none);
       // Said once on standard error, however many writes it stops.
       EXPECT_EQ(testing::internal::GetCapturedStderr(), text + "\n");
       // Reading goes on.
