@@ -34,10 +34,13 @@ Bytes random_palette(unsigned seed) {
   return palette;
 }
 
+// Two palettes taken in turn: the module skips a rebuild from the palette
+// it last built from.
 void color_build_table_bench(benchmark::State& state) {
-  const Bytes palette = random_palette(1);
+  const Bytes palettes[2] = {random_palette(1), random_palette(4)};
+  std::size_t turn = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(color_build_table(palette.data(), nullptr));
+    benchmark::DoNotOptimize(color_build_table(palettes[turn ^= 1].data(), nullptr));
     benchmark::ClobberMemory();
   }
   state.counters["cells/s"] =
