@@ -16,6 +16,35 @@ int le16(const std::uint8_t* p) {
   return p[0] | (p[1] << 8);
 }
 
+// The longest run one token gives, and what one plain store writes.
+constexpr std::size_t kLongestRun = 0x3F;
+constexpr std::size_t kStore = 16;
+
+// Decodes tokens while the row has room for the longest run and the data
+// holds a whole token of either kind. A token's kind is not branched on:
+// pictures with fine detail mix literals and short runs unpredictably, and
+// a mispredicted branch costs more than decoding the token. A run of up to
+// 16 is written with one 16-byte store, the rest of which the following
+// tokens overwrite.
+void decode_within_row(const std::uint8_t*& in, const std::uint8_t* end, std::uint8_t*& dest,
+                       std::size_t& left) {
+  while (left > kLongestRun && end - in >= 2) {
+    // run: 1 for a run token (0xC0 and up), 0 for a literal; the value is
+    // the byte after a run token, the literal itself otherwise.
+    const std::size_t byte = in[0];
+    const std::size_t run = (byte + 0x40) >> 8;
+    const std::size_t count = 1 + run * ((byte & kLongestRun) - 1);
+    const std::uint8_t value = in[run];
+    in += 1 + run;
+    if (count <= kStore)
+      std::memset(dest, value, kStore);
+    else
+      std::memset(dest, value, count);
+    dest += count;
+    left -= count;
+  }
+}
+
 // Decodes `height` rows; false when the data ends first.
 bool decode(std::span<const std::uint8_t> data, int width, int height, std::size_t row_bytes,
             std::uint8_t* out) {
@@ -28,6 +57,7 @@ bool decode(std::span<const std::uint8_t> data, int width, int height, std::size
     std::size_t left = row_bytes;
     while (left > 0) {
       if (pending == 0) {
+        decode_within_row(in, end, dest, left);
         if (in == end)
           return false;
         const std::uint8_t byte = *in++;

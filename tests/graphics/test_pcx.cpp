@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "foundation/archive.h"
 #include "common/temp_prefix.h"
+#include "foundation/archive.h"
 #include "foundation/support_archive.h"
 #include "foundation/track_memory.h"
 #include "graphics/datafile.h"
@@ -133,6 +135,69 @@ TEST(Pcx, DamagedFilesAreRefused) {
     Loaded image(c.file, nullptr);
     EXPECT_EQ(image.pixels, nullptr) << c.what;
     EXPECT_EQ(track_get_total(), live) << c.what;
+  }
+}
+
+// The format read byte by byte: each token gives a count of one value,
+// written row by row at `width` apart. Empty when the data ends first.
+std::optional<Bytes> plain_decode(const Bytes& data, int width, int height, std::size_t row_bytes) {
+  Bytes out(static_cast<std::size_t>(height - 1) * static_cast<std::size_t>(width) + row_bytes);
+  std::size_t at = 0, pending = 0;
+  std::uint8_t value = 0;
+  for (int row = 0; row < height; ++row) {
+    for (std::size_t k = 0; k < row_bytes; ++k) {
+      while (pending == 0) {
+        if (at == data.size())
+          return std::nullopt;
+        const std::uint8_t byte = data[at++];
+        if (byte < 0xC0) {
+          pending = 1;
+          value = byte;
+          continue;
+        }
+        if (at == data.size())
+          return std::nullopt;
+        pending = byte & 0x3F;
+        value = data[at++];
+      }
+      out[static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + k] = value;
+      --pending;
+    }
+  }
+  return out;
+}
+
+TEST(Pcx, RandomPicturesDecodeAsTheFormatReadsByteByByte) {
+  std::mt19937 random(1995);
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    const int width = 1 + static_cast<int>(random() % 300);
+    const int height = 1 + static_cast<int>(random() % 6);
+    const std::size_t row_bytes = static_cast<std::size_t>(width) + random() % 3;
+    // Literals, short and long runs and runs of nothing, in a mix that
+    // changes from round to round, for a little more than the picture.
+    const unsigned run_share = random() % 100;
+    Bytes data;
+    for (std::size_t made = 0; made < static_cast<std::size_t>(height) * row_bytes + 40;) {
+      if (random() % 100 < run_share) {
+        const std::size_t count = random() % 4 == 0 ? random() % 64 : random() % 17;
+        data.push_back(static_cast<std::uint8_t>(0xC0 | count));
+        data.push_back(static_cast<std::uint8_t>(random()));
+        made += count;
+      } else {
+        data.push_back(static_cast<std::uint8_t>(random() % 0xC0));
+        ++made;
+      }
+    }
+    // Every fourth picture loses the end of its data.
+    if (round % 4 == 0)
+      data.resize(random() % data.size());
+    const std::optional<Bytes> expected = plain_decode(data, width, height, row_bytes);
+    Loaded image(header(5, 0, 0, width - 1, height - 1, static_cast<int>(row_bytes)) + data, nullptr);
+    ASSERT_EQ(image.pixels != nullptr, expected.has_value());
+    if (expected) {
+      EXPECT_EQ(Bytes(image.pixels, image.pixels + expected->size()), *expected);
+    }
   }
 }
 
