@@ -25,7 +25,9 @@ constexpr std::size_t kLargestGroup = 17;
 constexpr std::size_t kLargestOutput = 8 * LZSS_MAX_MATCH;
 constexpr std::uint8_t kSpace = 0x20;
 
-std::array<std::uint8_t, kInputSize> input_buffer;
+// The slack after the input lets a whole group copy a full-length match's
+// worth of bytes from any buffered position.
+std::array<std::uint8_t, kInputSize + LZSS_MAX_MATCH> input_buffer;
 
 struct FileSource {
   os::File& file;
@@ -66,13 +68,17 @@ template <typename Source> struct Input {
   std::size_t left() const { return end - pos + unread; }
 };
 
-inline void copy_reference(std::uint8_t* dest, std::size_t out, std::size_t b0, std::size_t b1,
-                           std::size_t n) {
+// How far back the reference b0 b1 made at output index `out` reads:
+// 1 to 4096.
+inline std::size_t reference_distance(std::size_t out, std::size_t b0, std::size_t b1) {
   const std::size_t p = b0 | ((b1 & 0xF0) << 4);
   const std::size_t r = (LZSS_RING_START + out) & (LZSS_RING_SIZE - 1);
-  std::size_t d = (r - p) & (LZSS_RING_SIZE - 1);
-  if (d == 0)
-    d = LZSS_RING_SIZE;
+  return ((r - p - 1) & (LZSS_RING_SIZE - 1)) + 1;
+}
+
+inline void copy_reference(std::uint8_t* dest, std::size_t out, std::size_t b0, std::size_t b1,
+                           std::size_t n) {
+  const std::size_t d = reference_distance(out, b0, b1);
   std::uint8_t* to = dest + out;
   if (d <= out) {
     const std::uint8_t* from = to - d;
@@ -99,19 +105,28 @@ std::size_t unpack(Source& source, std::uint8_t* dest, std::size_t packed_length
     if (in.left() == 0)
       return out;
     if (in.left() > kLargestGroup - 1 && capacity - out >= kLargestOutput) {
-      // A whole group is buffered and fits: no per-token checks.
+      // A whole group is buffered and fits: no per-token checks. A literal
+      // and a reference to earlier output at least a full match back are
+      // the same move of a full match's length, from the input or from the
+      // output, of which the token's own length counts; the rest is
+      // overwritten by what follows. Telling them apart by a branch would
+      // cost more than the token: real streams mix them unpredictably.
       unsigned flags = buf[in.pos++];
       for (int bit = 0; bit < 8; ++bit, flags >>= 1) {
-        if (flags & 1) {
-          dest[out++] = buf[in.pos++];
-        } else {
-          const std::size_t b0 = buf[in.pos];
-          const std::size_t b1 = buf[in.pos + 1];
-          in.pos += 2;
-          const std::size_t n = (b1 & 0x0F) + LZSS_MIN_MATCH;
+        const std::size_t literal = flags & 1;
+        const std::size_t b0 = buf[in.pos];
+        const std::size_t b1 = buf[in.pos + 1];
+        const std::size_t n = literal + (1 - literal) * ((b1 & 0x0F) + LZSS_MIN_MATCH);
+        const std::size_t back = (1 - literal) * reference_distance(out, b0, b1);
+        if (back > out || (literal == 0 && back < LZSS_MAX_MATCH)) {
+          // From the initial spaces, or overlapping the bytes it makes.
           copy_reference(dest, out, b0, b1, n);
-          out += n;
+        } else {
+          const std::uint8_t* from = literal != 0 ? buf + in.pos : dest + (out - back);
+          std::memcpy(dest + out, from, LZSS_MAX_MATCH);
         }
+        in.pos += 2 - literal;
+        out += n;
       }
       continue;
     }

@@ -26,7 +26,9 @@ inline constexpr std::size_t LZSS_MAX_MATCH = 18;
 // unpacks them into `dest`, never writing more than `capacity` bytes. Stops
 // when the packed bytes are used up (or the file ends), when a token needs
 // more packed bytes than remain, or when the capacity is reached. Returns the
-// number of bytes written. Not re-entrant: the input buffer is shared.
+// number of bytes written; bytes of `dest` past that count (and within the
+// capacity) may have been overwritten. Not re-entrant: the input buffer is
+// shared.
 std::size_t lzss_unpack(os::File& file, std::uint8_t* dest, std::size_t packed_length, std::size_t capacity);
 
 // The same decoder over packed bytes already in memory.
