@@ -7,8 +7,13 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "foundation/archive.h"
 #include "foundation/archive_stream.h"
@@ -158,42 +163,60 @@ bool read_exact(void* file, void* buffer, std::size_t count) {
 struct InverseMap {
   static constexpr int cells = 32;
   static constexpr std::uint32_t twice_square = 2 * 64;
-  std::uint32_t* distance;
+  // Every distance stays far below this: no cell starts nearer.
+  static constexpr std::int32_t unreached = INT32_MAX;
+  std::int32_t* distance;
   std::uint8_t* table;
   std::uint8_t index = 0;
   int red_centre = 0, green_centre = 0, blue_centre = 0;
-  std::uint32_t green_increment = 0, blue_increment = 0;
+  std::uint32_t green_increment = 0;
+  // The entry's distance along a blue line, less the distance at the line's
+  // cell of the entry's own blue.
+  std::array<std::int32_t, cells> blue_offset{};
 
+  // Along a line the cells the entry improves are a run (its region is
+  // convex), which loops up and down from the entry's own blue would find
+  // cell by cell, mispredicting a branch at nearly every cell; all 32
+  // compared at once give the same cells. True when any cell improved.
   bool blue_loop(std::uint32_t start_distance, std::size_t line) {
-    bool detect = false;
-    std::uint32_t d = start_distance, step = blue_increment;
-    for (int b = blue_centre; b < cells; ++b) {
-      std::uint32_t& cell = distance[line + b];
-      if (cell > d) {
-        cell = d;
-        table[line + b] = index;
-        detect = true;
-      } else if (detect) {
-        break;
+    std::int32_t* line_distance = distance + line;
+    std::uint8_t* line_table = table + line;
+#if defined(__SSE2__)
+    const __m128i start = _mm_set1_epi32(static_cast<std::int32_t>(start_distance));
+    const __m128i entry = _mm_set1_epi8(static_cast<char>(index));
+    int improved = 0;
+    for (int sixteen = 0; sixteen < cells; sixteen += 16) {
+      __m128i better[4];
+      for (int four = 0; four < 4; ++four) {
+        const int at = sixteen + 4 * four;
+        auto* cell = reinterpret_cast<__m128i*>(line_distance + at);
+        const __m128i d =
+            _mm_add_epi32(start, _mm_loadu_si128(reinterpret_cast<const __m128i*>(blue_offset.data() + at)));
+        const __m128i kept = _mm_loadu_si128(cell);
+        const __m128i nearer = _mm_cmplt_epi32(d, kept);
+        _mm_storeu_si128(cell, _mm_or_si128(_mm_and_si128(nearer, d), _mm_andnot_si128(nearer, kept)));
+        better[four] = nearer;
       }
-      d += step;
-      step += twice_square;
+      const __m128i bytes =
+          _mm_packs_epi16(_mm_packs_epi32(better[0], better[1]), _mm_packs_epi32(better[2], better[3]));
+      auto* entries = reinterpret_cast<__m128i*>(line_table + sixteen);
+      const __m128i kept = _mm_loadu_si128(entries);
+      _mm_storeu_si128(entries, _mm_or_si128(_mm_and_si128(bytes, entry), _mm_andnot_si128(bytes, kept)));
+      improved |= _mm_movemask_epi8(bytes);
     }
-    step = blue_increment - twice_square;
-    d = start_distance - step;
-    for (int b = blue_centre - 1; b >= 0; --b) {
-      std::uint32_t& cell = distance[line + b];
-      if (cell > d) {
-        cell = d;
-        table[line + b] = index;
-        detect = true;
-      } else if (detect) {
-        break;
+    return improved != 0;
+#else
+    bool improved = false;
+    for (int b = 0; b < cells; ++b) {
+      const std::int32_t d = static_cast<std::int32_t>(start_distance) + blue_offset[b];
+      if (d < line_distance[b]) {
+        line_distance[b] = d;
+        line_table[b] = index;
+        improved = true;
       }
-      step -= twice_square;
-      d -= step;
     }
-    return detect;
+    return improved;
+#endif
   }
 
   bool green_loop(std::uint32_t start_distance, std::size_t plane) {
@@ -260,7 +283,10 @@ struct InverseMap {
       return static_cast<std::uint32_t>(2 * (64 * (centre + 1) - 8 * component));
     };
     green_increment = increment(green_centre, g);
-    blue_increment = increment(blue_centre, b);
+    // Each step along blue adds the step before it and twice 64.
+    const auto blue_increment = static_cast<std::int32_t>(increment(blue_centre, b));
+    for (int k = -blue_centre; k < cells - blue_centre; ++k)
+      blue_offset[static_cast<std::size_t>(blue_centre + k)] = k * blue_increment + 64 * k * (k - 1);
     red_loop(start, increment(red_centre, r));
   }
 };
@@ -378,10 +404,10 @@ int color_build_table(const std::uint8_t* palette8, const std::uint8_t* exclude)
       from.excluded[i] = exclude[i] != 0 ? 1 : 0;
   if (g_built_from.known && g_built_from.palette == from.palette && g_built_from.excluded == from.excluded)
     return 0;
-  auto* distance = static_cast<std::uint32_t*>(g_memory.allocate(COLOR_TABLE_CELLS * sizeof(std::uint32_t)));
+  auto* distance = static_cast<std::int32_t*>(g_memory.allocate(COLOR_TABLE_CELLS * sizeof(std::int32_t)));
   if (distance == nullptr)
     return 1;
-  std::fill_n(distance, COLOR_TABLE_CELLS, 0xFFFFFFFFu);
+  std::fill_n(distance, COLOR_TABLE_CELLS, InverseMap::unreached);
   std::memset(g_table, 0, sizeof g_table);
   InverseMap map{.distance = distance, .table = g_table};
   for (int i = 0; i < 256; ++i) {
