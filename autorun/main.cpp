@@ -9,11 +9,9 @@
 //
 // A second copy started while one runs ends at once without a word.
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
-#include <thread>
 
 #include "autorun/actions.h"
 #include "autorun/autorun_window.h"
@@ -63,10 +61,13 @@ void present(AutorunWindow& w, std::vector<std::uint8_t>& frame) {
   w.dirty = false;
 }
 
+// How long the menu sleeps between passes while nothing happens: a
+// person's click or key ends the wait at once.
+constexpr unsigned IDLE_WAIT_MS = 5;
+
 // The window's message loop until it is closed.
 void run(AutorunWindow& w) {
   const Device& d = device();
-  const bool virtual_clock = std::strcmp(d.name, "headless") == 0;
   std::vector<std::uint8_t> frame;
   present(w, frame);
   while (!w.closing) {
@@ -99,8 +100,8 @@ void run(AutorunWindow& w) {
         present(w, frame);
       }
     }
-    if (!virtual_clock) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if (d.idle_wait != nullptr) {
+      d.idle_wait(IDLE_WAIT_MS);
     }
   }
 }

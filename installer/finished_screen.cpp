@@ -60,7 +60,7 @@ int screen_finished() {
   named_win_redraw();
 
   while (installer.screen_result == SCREEN_RUNNING) {
-    const int code = input_get();
+    const int code = input_wait();
     if (code == KEY_ESCAPE)
       installer.screen_result = SCREEN_GO_ON;
     focus_mouse(code);

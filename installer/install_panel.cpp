@@ -381,7 +381,7 @@ int screen_install_panel() {
   named_win_redraw();
 
   while (true) {
-    const int code = input_get();
+    const int code = input_wait();
     if (code == KEY_ESCAPE || code == KEY_ALT_X || code == KEY_ALT_F4)
       panel_button_event(BUTTON_EXIT, NAMED_BUTTON_RELEASE);
     if (code == KEY_TAB) {

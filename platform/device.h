@@ -94,6 +94,11 @@ struct Device {
   // The millisecond clock (timeGetTime), wrapping at 2^32.
   std::uint32_t (*clock_ms)();
 
+  // The program has nothing to do until input comes: the backend may sleep
+  // until its host delivers an event, or `max_ms` pass. Absent (null) where
+  // waiting makes no sense: the headless device's clock is its passes.
+  void (*idle_wait)(unsigned max_ms) = nullptr;
+
   // The main window's icon (WM_SETICON): width x height pixels of red,
   // green, blue and alpha, top row first. Absent (null) where a window
   // has no icon to show.

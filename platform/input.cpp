@@ -82,10 +82,21 @@ void message_pump() {
     main_window_proc(event);
 }
 
+// Short enough for the caret, the background functions and a pointer
+// moved by a person to go on smoothly.
+constexpr unsigned IDLE_WAIT_MS = 10;
+
+void idle() {
+  if (device().idle_wait != nullptr)
+    device().idle_wait(IDLE_WAIT_MS);
+}
+
 int input_get() {
   message_pump();
-  while (app_active() == 0)
+  while (app_active() == 0) {
+    idle();
     message_pump();
+  }
   input_process();
   const int code = input_dequeue();
   if (code == INPUT_NONE &&
@@ -93,6 +104,13 @@ int input_get() {
     pointer_position(&event_x, &event_y);
     return INPUT_MOUSE;
   }
+  return code;
+}
+
+int input_wait() {
+  const int code = input_get();
+  if (code == INPUT_NONE)
+    idle();
   return code;
 }
 
@@ -166,7 +184,7 @@ void pause_handler() {
     return;
   background_set_paused(1);
   const int window = hook_pause_window_create();
-  while (input_get() != KEY_ESCAPE) {
+  while (input_wait() != KEY_ESCAPE) {
   }
   background_set_paused(0);
   hook_pause_window_delete(window);

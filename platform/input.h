@@ -20,6 +20,10 @@ int input_start(int flags);
 void input_stop();
 
 int input_get();
+// input_get for a loop that waits for the player and has nothing else to
+// do: when no code came, the host may sleep a few milliseconds before the
+// loop asks again, instead of the loop keeping a processor busy.
+int input_wait();
 // One pass: background functions, mouse, buttons, keyboard; at most one
 // code enters the queue.
 void input_process();

@@ -94,7 +94,7 @@ int msg_box(const char* text, int x, int y, int color) {
   const int window = box_open(text, x, y, color, MSG_BOX_MIN_WIDTH, done, 1);
   if (window < 0)
     return -1;
-  while (input_get() != DONE_CODE) {
+  while (input_wait() != DONE_CODE) {
   }
   win_delete(window);
   return 0;
@@ -107,7 +107,7 @@ int yes_no_box(const char* text, int x, int y, int color) {
     return -1;
   int answer = -1;
   while (answer < 0)
-    answer = question_answer(input_get());
+    answer = question_answer(input_wait());
   win_delete(window);
   return answer;
 }

@@ -28,7 +28,6 @@ bool sdl_api_load(std::string& error) {
     return false;
   }
   const Entry entries[] = {
-      {"SDL_UpperBlit", reinterpret_cast<void**>(&api.BlitSurface)},
       {"SDL_ClearQueuedAudio", reinterpret_cast<void**>(&api.ClearQueuedAudio)},
       {"SDL_CloseAudioDevice", reinterpret_cast<void**>(&api.CloseAudioDevice)},
       {"SDL_CreateRGBSurfaceWithFormat", reinterpret_cast<void**>(&api.CreateRGBSurfaceWithFormat)},
@@ -36,6 +35,7 @@ bool sdl_api_load(std::string& error) {
       {"SDL_CreateRenderer", reinterpret_cast<void**>(&api.CreateRenderer)},
       {"SDL_CreateTexture", reinterpret_cast<void**>(&api.CreateTexture)},
       {"SDL_CreateWindow", reinterpret_cast<void**>(&api.CreateWindow)},
+      {"SDL_Delay", reinterpret_cast<void**>(&api.Delay)},
       {"SDL_DestroyRenderer", reinterpret_cast<void**>(&api.DestroyRenderer)},
       {"SDL_DestroyTexture", reinterpret_cast<void**>(&api.DestroyTexture)},
       {"SDL_DestroyWindow", reinterpret_cast<void**>(&api.DestroyWindow)},
@@ -89,6 +89,8 @@ bool sdl_api_load(std::string& error) {
       {"SDL_UnlockTexture", reinterpret_cast<void**>(&api.UnlockTexture)},
       {"SDL_UpdateWindowSurface", reinterpret_cast<void**>(&api.UpdateWindowSurface)},
       {"SDL_UpdateWindowSurfaceRects", reinterpret_cast<void**>(&api.UpdateWindowSurfaceRects)},
+      {"SDL_UpperBlit", reinterpret_cast<void**>(&api.BlitSurface)},
+      {"SDL_WaitEventTimeout", reinterpret_cast<void**>(&api.WaitEventTimeout)},
       {"SDL_WasInit", reinterpret_cast<void**>(&api.WasInit)},
   };
   for (const Entry& entry : entries) {

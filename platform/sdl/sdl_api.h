@@ -18,6 +18,7 @@ struct SdlApi {
   decltype(&::SDL_CreateRenderer) CreateRenderer = nullptr;
   decltype(&::SDL_CreateTexture) CreateTexture = nullptr;
   decltype(&::SDL_CreateWindow) CreateWindow = nullptr;
+  decltype(&::SDL_Delay) Delay = nullptr;
   decltype(&::SDL_DestroyRenderer) DestroyRenderer = nullptr;
   decltype(&::SDL_DestroyTexture) DestroyTexture = nullptr;
   decltype(&::SDL_DestroyWindow) DestroyWindow = nullptr;
@@ -71,6 +72,7 @@ struct SdlApi {
   decltype(&::SDL_UnlockTexture) UnlockTexture = nullptr;
   decltype(&::SDL_UpdateWindowSurface) UpdateWindowSurface = nullptr;
   decltype(&::SDL_UpdateWindowSurfaceRects) UpdateWindowSurfaceRects = nullptr;
+  decltype(&::SDL_WaitEventTimeout) WaitEventTimeout = nullptr;
   decltype(&::SDL_WasInit) WasInit = nullptr;
 };
 

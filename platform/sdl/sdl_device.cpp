@@ -44,9 +44,10 @@ struct State {
   Rect dirty{0, 0, -1, -1};
   std::uint32_t last_present = 0;
   // The millisecond of the last look at the window's event queue, or none;
-  // and whether the script has put events there since.
+  // and whether the next pass looks again even within that millisecond
+  // (the script put events there, or a wait for events ended).
   std::optional<std::uint32_t> last_poll;
-  bool scripted_events = false;
+  bool look_again = false;
   std::uint32_t frame_ms = 16;
 
   std::deque<WindowEvent> window_events;
@@ -367,7 +368,7 @@ void handle(const SDL_Event& e) {
 // --- the script, through SDL's event queue ------------------------------------------
 
 void push(SDL_Event& e) {
-  state.scripted_events = true;
+  state.look_again = true;
   if (sdl_lib().PushEvent(&e) < 0) {
     std::fprintf(stderr, "A scripted event could not be queued: %s\n", sdl_lib().GetError());
   }
@@ -459,15 +460,29 @@ void message_pass() {
   // come from a person; what the script queued is taken in the same pass,
   // as the headless device does.
   const std::uint32_t now = sdl_lib().GetTicks();
-  if (state.last_poll != now || state.scripted_events) {
+  if (state.last_poll != now || state.look_again) {
     state.last_poll = now;
-    state.scripted_events = false;
+    state.look_again = false;
     SDL_Event e;
     while (sdl_lib().PollEvent(&e)) {
       handle(e);
     }
   }
   present_if_due();
+}
+
+// A person's event ends the wait at once. A playing script's events are
+// due on the millisecond and go through the queue one pass at a time; a
+// wait for events would leave a marker in the queue that ends the next
+// pass's reading early and so takes two of them in one pass: a script only
+// sleeps a millisecond.
+void idle_wait(unsigned max_ms) {
+  if (player_active()) {
+    sdl_lib().Delay(1);
+    return;
+  }
+  sdl_lib().WaitEventTimeout(nullptr, static_cast<int>(max_ms));
+  state.look_again = true;
 }
 
 bool window_event_next(WindowEvent* event) {
@@ -552,6 +567,7 @@ constexpr Device sdl{
     .mouse_read = mouse_read,
     .input_acquire = input_acquire,
     .clock_ms = clock_ms,
+    .idle_wait = idle_wait,
     .window_icon = window_icon,
 };
 

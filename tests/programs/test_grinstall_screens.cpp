@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 #include <string_view>
@@ -475,6 +476,38 @@ TEST_F(Screens, TheRealWindowShowsTheHeadlessPixels) {
     }
     EXPECT_EQ(differing, 0);
   }
+}
+
+// The panel waiting for the player in a real window sleeps between its
+// passes instead of keeping a processor busy: two more seconds on it cost
+// a small part of that in processor time.
+TEST_F(Screens, AWaitingPanelLeavesTheProcessorFree) {
+  if (!fs::exists("/usr/bin/xvfb-run")) {
+    GTEST_SKIP() << "xvfb-run is not installed (Debian package xvfb); the real-window run cannot be made";
+  }
+  // The shell's `times` gives the processor time of the program it ran.
+  const auto processor_seconds = [&](unsigned wait_ms) {
+    const fs::path file = work / "idle.script";
+    std::ofstream(file) << "wait " << wait_ms << "\nkey Escape\n";
+    const RunResult result = machine.run("/usr/bin/xvfb-run",
+                                         {"-a", "-s", "-screen 0 1024x768x24", "/bin/bash", "-c",
+                                          "\"$0\" \"$@\"; status=$?; times; exit $status",
+                                          (built_disc() / "grinstall.exe").string(),
+                                          "-script=" + file.string(), "-display", "-window"},
+                                         0, {{"ASAN_OPTIONS", "detect_leaks=0:abort_on_error=1"}});
+    EXPECT_EQ(result.status, STATUS_LEFT) << result.output;
+    // The second line of `times`: the children's user and system time.
+    static const std::regex children(R"((?:^|\n)\d+m[\d.]+s \d+m[\d.]+s\n(\d+)m([\d.]+)s (\d+)m([\d.]+)s)");
+    std::smatch found;
+    if (!std::regex_search(result.output, found, children)) {
+      ADD_FAILURE() << "no times in: " << result.output;
+      return 0.0;
+    }
+    return 60 * std::stod(found[1]) + std::stod(found[2]) + 60 * std::stod(found[3]) + std::stod(found[4]);
+  };
+  const double brief = processor_seconds(100);
+  const double waited = processor_seconds(2100);
+  EXPECT_LT(waited - brief, 0.5) << brief << " s for 0.1 s on the panel, " << waited << " s for 2.1 s";
 }
 
 } // namespace
