@@ -1,9 +1,9 @@
 #include "os/ascii.h"
+#include "os/clock.h"
 #include "os/posix/backend.h"
 
 #include <dirent.h>
 #include <sys/stat.h>
-#include <time.h>
 
 #include <cstdint>
 #include <string>
@@ -17,7 +17,7 @@ namespace {
 // tell of every later change but one: a change by another program within
 // the same tick of the file system's clock as the listing's reading leaves
 // them as they were. Such a change shows at most this much later.
-constexpr std::int64_t LISTING_LIFETIME_MS = 100;
+constexpr std::uint32_t LISTING_LIFETIME_MS = 100;
 
 // The names of the directory read last. Copying files into a directory
 // asks for each new name whether the directory holds it in another case,
@@ -27,16 +27,10 @@ struct Listing {
   bool valid = false;
   std::string dir;
   struct stat info {};
-  std::int64_t read_at_ms = 0;
+  std::uint32_t read_at_ms = 0;
   std::vector<std::string> names;
 };
 Listing g_listing;
-
-std::int64_t now_ms() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
 
 bool same_time(const timespec& a, const timespec& b) {
   return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
@@ -46,7 +40,7 @@ bool still_holds(const std::string& dir, const struct stat& info) {
   const struct stat& kept = g_listing.info;
   return g_listing.valid && g_listing.dir == dir && kept.st_dev == info.st_dev &&
          kept.st_ino == info.st_ino && same_time(kept.st_mtim, info.st_mtim) &&
-         same_time(kept.st_ctim, info.st_ctim) && now_ms() - g_listing.read_at_ms < LISTING_LIFETIME_MS;
+         same_time(kept.st_ctim, info.st_ctim) && clock_ms() - g_listing.read_at_ms < LISTING_LIFETIME_MS;
 }
 
 bool read_listing(const std::string& dir, const struct stat& info) {
@@ -62,7 +56,7 @@ bool read_listing(const std::string& dir, const struct stat& info) {
   // as newer times at the next lookup, which then reads again.
   g_listing.dir = dir;
   g_listing.info = info;
-  g_listing.read_at_ms = now_ms();
+  g_listing.read_at_ms = clock_ms();
   g_listing.valid = true;
   return true;
 }

@@ -1,6 +1,7 @@
 #include "os/path.h"
 
 #include "os/ascii.h"
+#include "os/clock.h"
 #include "os/code_page.h"
 #include "os/error.h"
 #include "os/machine.h"
@@ -28,13 +29,19 @@ std::optional<std::string> g_current;
 // It is used again while the link still leads to the same directory with the
 // same change time: a link pointed elsewhere shows as another directory, and
 // the directory's own move (a rename sets its change time) or replacement
-// shows at the next mapping.
+// shows at the next look. A look is taken at most every
+// DRIVE_ROOT_TRUST_MS: drives are pointed elsewhere (winecfg) or moved
+// seldom, and a copy of thousands of files would otherwise look at two
+// links per file.
+constexpr std::uint32_t DRIVE_ROOT_TRUST_MS = 100;
+
 struct DriveRoot {
   std::string link;
   std::string root;
   dev_t device = 0;
   ino_t inode = 0;
   timespec changed{};
+  std::uint32_t looked_at_ms = 0;
 };
 std::array<std::optional<DriveRoot>, 26> g_drive_roots;
 
@@ -173,13 +180,20 @@ std::optional<std::string> drive_host_root(char letter, bool report) {
   const std::string& prefix = machine_prefix();
   if (prefix.empty())
     return std::nullopt; // machine_start has said why
-  const std::string devices = prefix + "/dosdevices/";
-  const std::string link = devices + ascii_lower(letter) + ":";
   const char drive = ascii_upper(letter);
   std::optional<DriveRoot>& remembered = g_drive_roots[static_cast<std::size_t>(drive - 'A')];
+  // Roots are forgotten when the machine stops: a remembered one is of
+  // this prefix.
+  const std::uint32_t now = clock_ms();
+  if (remembered && now - remembered->looked_at_ms < DRIVE_ROOT_TRUST_MS)
+    return remembered->root;
+  const std::string devices = prefix + "/dosdevices/";
+  const std::string link = devices + ascii_lower(letter) + ":";
   if (remembered) {
-    if (std::optional<std::string> root = remembered_root(*remembered, link))
+    if (std::optional<std::string> root = remembered_root(*remembered, link)) {
+      remembered->looked_at_ms = now;
       return root;
+    }
     remembered.reset();
   }
   struct stat info {};
@@ -202,7 +216,7 @@ std::optional<std::string> drive_host_root(char letter, bool report) {
     }
     return std::nullopt;
   }
-  remembered = DriveRoot{link, *target, target_info.st_dev, target_info.st_ino, target_info.st_ctim};
+  remembered = DriveRoot{link, *target, target_info.st_dev, target_info.st_ino, target_info.st_ctim, now};
   return target;
 }
 

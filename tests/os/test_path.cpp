@@ -172,39 +172,48 @@ TEST_F(PathTest, UnmappablePathsSayWhy) {
   }
 }
 
-// A drive's root is looked up once and kept; every change to the link or to
-// what it leads to shows at the next mapping.
-TEST_F(PathTest, ChangedDrivesAreFollowedAtOnce) {
+// A drive's root is looked at again at most a tenth of a second after the
+// last look: each change below is followed after that.
+TEST_F(PathTest, ChangedDrivesAreFollowedWithinATenthOfASecond) {
   const std::string e1 = prefix.host_dir() + "/e1";
   const std::string e2 = prefix.host_dir() + "/e2";
   make_host_dirs(e1 + "/One");
   make_host_dirs(e2 + "/Two");
   const auto mapped = [](std::string_view path) { return os::path_to_host(path).value_or("(failed)"); };
+  const auto later = [] { usleep(150 * 1000); };
 
   prefix.map_drive('e', e1);
   EXPECT_EQ(mapped("E:\\one"), e1 + "/One");
   prefix.map_drive('e', e2); // another link, another directory
+  later();
   EXPECT_EQ(mapped("E:\\two"), e2 + "/Two");
   // The directory itself moves and the link follows it.
   fs::rename(e2, e2 + "-moved");
+  later();
   EXPECT_FALSE(os::path_to_host("E:\\two").has_value()) << "the link leads nowhere now";
   prefix.map_drive('e', e2 + "-moved");
+  later();
   EXPECT_EQ(mapped("E:\\two"), e2 + "-moved/Two");
   // Moved again, and the link with it, with no mapping in between.
   fs::rename(e2 + "-moved", e2 + "-again");
   prefix.map_drive('e', e2 + "-again");
+  later();
   EXPECT_EQ(mapped("E:\\two"), e2 + "-again/Two");
   // A new directory under the old name, behind an unchanged link.
   prefix.map_drive('e', e1);
+  later();
   EXPECT_EQ(mapped("E:\\"), e1);
   fs::rename(e1, e1 + "-old");
   make_host_dirs(e1 + "/Three");
+  later();
   EXPECT_EQ(mapped("E:\\three"), e1 + "/Three");
   // A relative link whose directory is replaced by a link to another one.
   fs::remove_all(e1);
   fs::create_directory_symlink(e2 + "-again", e1);
+  later();
   EXPECT_EQ(mapped("E:\\two"), e2 + "-again/Two");
   prefix.unmap_drive('e');
+  later();
   EXPECT_FALSE(os::path_to_host("E:\\").has_value());
 }
 
