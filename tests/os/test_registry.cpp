@@ -378,22 +378,35 @@ TEST_F(Registry, ChangesOfAnotherProcessAreKept) {
             std::string::npos);
 }
 
+// A single change, or a batch's changes at its end, that cannot be written
+// are reported, and the file and what later changes see are as before.
 TEST_F(Registry, AFailedWriteIsReportedAndLosesNothing) {
-  install_system_reg(SYSTEM_REG);
-  os::RegKey drives = open(Hive::local_machine, "Software\\Wine\\Drives");
-  // Something in the way of the temporary file stops the write.
-  const std::string blocker = system_reg() + "." + std::to_string(getpid()) + ".tmp";
-  std::filesystem::create_directories(blocker + "/inside");
-  EXPECT_NE(os::reg_set_string(drives, "e:", "hd"), Error::none);
-  EXPECT_NE(os::last_error_text().find(system_reg()), std::string::npos) << os::last_error_text();
-  EXPECT_EQ(read_host_file(system_reg()), SYSTEM_REG);
-  std::string value;
-  EXPECT_EQ(os::reg_query_string(drives, "e:", value), Error::file_not_found);
+  for (const bool batch : {false, true}) {
+    SCOPED_TRACE(batch ? "a batch" : "a single change");
+    install_system_reg(SYSTEM_REG);
+    os::RegKey drives = open(Hive::local_machine, "Software\\Wine\\Drives");
+    // Something in the way of the temporary file stops the write.
+    const std::string blocker = system_reg() + "." + std::to_string(getpid()) + ".tmp";
+    std::filesystem::create_directories(blocker + "/inside");
+    if (batch) {
+      ASSERT_EQ(os::reg_batch_begin(), Error::none);
+      ASSERT_EQ(os::reg_set_string(drives, "e:", "hd"), Error::none);
+      EXPECT_NE(os::reg_batch_end(), Error::none);
+    } else {
+      EXPECT_NE(os::reg_set_string(drives, "e:", "hd"), Error::none);
+    }
+    EXPECT_NE(os::last_error_text().find(system_reg()), std::string::npos) << os::last_error_text();
+    EXPECT_EQ(read_host_file(system_reg()), SYSTEM_REG);
+    std::string value;
+    EXPECT_EQ(os::reg_query_string(drives, "e:", value), Error::file_not_found);
 
-  std::filesystem::remove_all(blocker);
-  ASSERT_EQ(os::reg_set_string(drives, "f:", "hd"), Error::none);
-  EXPECT_EQ(os::reg_query_string(drives, "e:", value), Error::file_not_found);
-  EXPECT_EQ(query(drives, "f:"), "hd");
+    // The next change is written at once.
+    std::filesystem::remove_all(blocker);
+    ASSERT_EQ(os::reg_set_string(drives, "f:", "hd"), Error::none);
+    EXPECT_EQ(os::reg_query_string(drives, "e:", value), Error::file_not_found);
+    EXPECT_EQ(query(drives, "f:"), "hd");
+    EXPECT_NE(read_host_file(system_reg()).find("\"f:\"=\"hd\""), std::string::npos);
+  }
 }
 
 TEST_F(Registry, ABatchWritesOnceAtItsEndAndKeepsOthersWaiting) {
@@ -445,24 +458,6 @@ TEST_F(Registry, ABatchWritesOnceAtItsEndAndKeepsOthersWaiting) {
   EXPECT_NE(text.find("\"d:\"=\"cdrom\"\n\"e:\"=\"hd\"\n\"f:\"=\"network\"\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\"Path\"=\"C:\\\\DUSKFEN\"\n"), std::string::npos) << text;
   EXPECT_EQ(os::reg_batch_end(), Error::none); // no batch open: nothing to do
-}
-
-TEST_F(Registry, ABatchThatCannotWriteSaysSoAndLosesOnlyItsOwnChanges) {
-  install_system_reg(SYSTEM_REG);
-  os::RegKey drives = open(Hive::local_machine, "Software\\Wine\\Drives");
-  ASSERT_EQ(os::reg_batch_begin(), Error::none);
-  ASSERT_EQ(os::reg_set_string(drives, "e:", "hd"), Error::none);
-  const std::string blocker = system_reg() + "." + std::to_string(getpid()) + ".tmp";
-  std::filesystem::create_directories(blocker + "/inside");
-  EXPECT_NE(os::reg_batch_end(), Error::none);
-  EXPECT_NE(os::last_error_text().find(system_reg()), std::string::npos) << os::last_error_text();
-  EXPECT_EQ(read_host_file(system_reg()), SYSTEM_REG);
-  std::string value;
-  EXPECT_EQ(os::reg_query_string(drives, "e:", value), Error::file_not_found);
-  std::filesystem::remove_all(blocker);
-  // The batch is over: the next change is written at once.
-  ASSERT_EQ(os::reg_set_string(drives, "f:", "hd"), Error::none);
-  EXPECT_NE(read_host_file(system_reg()).find("\"f:\"=\"hd\""), std::string::npos);
 }
 
 // Where a server for the prefix may sit: the file in the prefix, its
