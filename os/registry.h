@@ -81,7 +81,7 @@ Error reg_check_writable();
 // changes at the end. reg_batch_begin refuses as a change would (a Wine
 // server running), and then no batch is open; reg_batch_end returns the
 // error of a file that could not be written, whose changes are then lost.
-// A batch inside a batch is part of it.
+// A batch inside a batch is part of it: only the outermost end writes.
 Error reg_batch_begin();
 Error reg_batch_end();
 

@@ -161,6 +161,8 @@ private:
 // A batch of changes (reg_batch_begin .. reg_batch_end): the prefix stays
 // locked, and changed hives are written once, at the end.
 std::optional<PrefixLock> g_batch_lock;
+// Batches begun and not yet ended: only the outermost end writes.
+int g_batch_depth = 0;
 
 bool write_all(int fd, const std::string& text) {
   std::size_t done = 0;
@@ -352,8 +354,10 @@ Error reg_hive_change(Hive hive, const std::function<Error(RegHive&)>& change) {
 }
 
 Error reg_batch_begin() {
-  if (g_batch_lock)
+  if (g_batch_lock) {
+    ++g_batch_depth;
     return succeed();
+  }
   if (machine_start() != 0)
     return last_error();
   const std::string& prefix = machine_prefix();
@@ -364,11 +368,12 @@ Error reg_batch_begin() {
     g_batch_lock.reset();
     return fail_host(errno, "cannot lock the prefix " + prefix);
   }
+  g_batch_depth = 1;
   return succeed();
 }
 
 Error reg_batch_end() {
-  if (!g_batch_lock)
+  if (!g_batch_lock || --g_batch_depth > 0)
     return succeed();
   Error result = Error::none;
   std::string text;
@@ -386,6 +391,7 @@ Error reg_batch_end() {
 
 void reg_hive_reset() {
   g_batch_lock.reset();
+  g_batch_depth = 0;
   for (RegHive& hive : g_hives)
     hive = RegHive{};
   g_server_reported = false;

@@ -430,6 +430,7 @@ TEST_F(Registry, ABatchWritesOnceAtItsEndAndKeepsOthersWaiting) {
             Error::file_not_found);
   EXPECT_EQ(query(made, "Path"), "C:\\DUSKFEN");
   EXPECT_EQ(query(drives, "e:"), "hd");
+  ASSERT_EQ(os::reg_batch_end(), Error::none); // the inner batch's end writes nothing
   EXPECT_EQ(read_host_file(system_reg()), SYSTEM_REG);
 
   // Another of our processes waits for the batch to end before it writes.
